@@ -1,0 +1,116 @@
+#include "model/VarnelImpl.h"
+
+#include "common/DocumentKeys.h"
+#include "common/Predicates.h"
+#include "model/ControllerImage.h"
+
+namespace
+{
+    /** A channel outside 1..16 counts as absent: it would put a foreign high nibble into the status byte. */
+    int channelIn (const juce::ValueTree& control)
+    {
+        const int channel = control.getProperty (Keys::chan, 1);
+        return inRange (channel, 1, 16) ? channel : 1;
+    }
+
+    int statusCodeIn (const juce::ValueTree& control)
+    {
+        return msgTypeCode (MsgType::fromName (control[Keys::type].toString()));
+    }
+
+    /** Type code, status byte and number of a pedal, wheel or User Defined record. */
+    template <typename Record>
+    void applyMessage (Record& record, const juce::ValueTree& control)
+    {
+        const int code = statusCodeIn (control);
+        record[0] = (Byte) ((record[0] & 0xF0) | code);
+        record[1] = (Byte) ((code * 16) | (channelIn (control) - 1));
+        record[2] = (Byte) (int) control.getProperty (Keys::value, 0);
+    }
+
+    void applyFader (const juce::ValueTree& control)
+    {
+        auto& flags = controllerImage().headerSysex[HeaderFlag::byteIndex];
+        flags = (Byte) (flags & ~HeaderFlag::faderInstant);
+
+        if ((int) control.getProperty (Keys::faderOperatingMode, 0) == 0)
+            flags = (Byte) (flags | HeaderFlag::faderInstant);
+    }
+
+    void applyKeys (const juce::ValueTree& control)
+    {
+        auto& piano = controllerImage().pianoSettings;
+        piano[0] = (Byte) ((piano[0] & 0xF0) | (channelIn (control) - 1));
+        piano[1] = (Byte) (int) control.getProperty (Keys::octave, 0);
+        piano[2] = (Byte) ((int) control.getProperty (Keys::transposition, 0) + 4);
+        piano[3] = (Byte) (int) control.getProperty (Keys::curve, 0);
+    }
+}
+
+juce::Result Varnel::saveMapping (const juce::File& file)
+{
+    const auto xml = impl->currentMap.createXml();
+
+    if (xml == nullptr)
+        return juce::Result::fail ("Could not save current mapping to disk");
+
+    juce::XmlElement::TextFormat format;
+    format.dtd = {};
+    format.customEncoding = "UTF-8";
+    format.lineWrapLength = 60;
+
+    // Written to a temporary file that then takes the target's place: a failed write leaves the old file.
+    if (! xml->writeTo (file, format))
+        return juce::Result::fail ("Failed to write mapping file");
+
+    return juce::Result::ok();
+}
+
+juce::Result Varnel::loadMapping (const juce::File& file)
+{
+    const auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+
+    if (xml == nullptr)
+        return juce::Result::fail ("Could not load mapping data");
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    const MappingDocument document (tree);
+    const auto mode = document.getCtMode();
+
+    // A mode text with blanks around it or naming no mode is read as a mode; the tree takes that
+    // mode's own name so that it becomes the mode's map instead of a map no mode can find.
+    if (mode.getName().isNotEmpty() && tree[Keys::mode].toString() != mode.getName())
+        tree.setProperty (Keys::mode, mode.getName(), nullptr);
+
+    auto& modes = impl->modes;
+    const int index = modes.indexOf (impl->getModeMap (mode));
+
+    if (index >= 0)
+        modes.removeChild (index, nullptr);
+
+    modes.addChild (tree, index, nullptr);
+
+    impl->setCurrentMode (mode);
+    setProductId ((int) modes[Impl::productIdKey]);
+    impl->setButtonToggle ((int) tree[Keys::btntogg]);
+
+    auto& image = controllerImage();
+
+    for (int controlId = ControlId::fader; controlId <= ControlId::lastDocumentId; ++controlId)
+    {
+        const auto control = document.getControlById (controlId);
+
+        if (isFader (controlId))
+            applyFader (control);
+        else if (isPiano (controlId))
+            applyKeys (control);
+        else if (isPedalOrWheel (controlId))
+            applyMessage (image.pedalWheelRecords[(size_t) controlSlotOf (controlId)], control);
+    }
+
+    if (mode.isUserDefined())
+        for (int controlId = 1; controlId <= ControlId::jogWheel; ++controlId)
+            applyMessage (image.userDefinedTable[(size_t) controlSlotOf (controlId)], document.getControlById (controlId));
+
+    return juce::Result::ok();
+}

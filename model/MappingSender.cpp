@@ -1,0 +1,61 @@
+#include "model/VarnelImpl.h"
+
+#include "common/MidiPorts.h"
+#include "common/NibbleTransport.h"
+#include "model/ControllerImage.h"
+
+namespace
+{
+    constexpr int pauseAfterDataMessageMs = 2;
+}
+
+int normaliseProductId (int productId) noexcept
+{
+    if ((productId >= 110 && productId <= 114) || productId == 126)
+        return 110;
+
+    if ((productId >= 101 && productId <= 104) || productId == 125)
+        return 101;
+
+    return productId;
+}
+
+void Varnel::Impl::sendBuffer (MidiOutputPort& output, const juce::MidiBuffer& buffer)
+{
+    output.sendBlockOfMessagesNow (buffer);
+}
+
+juce::Result Varnel::Impl::sendToDevice()
+{
+    const auto mode = MappingDocument (currentMap).getCtMode();
+
+    if (outputDeviceName.isEmpty())
+        return juce::Result::fail ("No device selected");
+
+    auto& ports = midiPorts();
+    const int index = ports.getOutputNames().indexOf (outputDeviceName);
+
+    if (index < 0)
+        return juce::Result::fail (outputDeviceName + ": device does not exist");
+
+    const auto output = ports.openOutput (index);
+
+    if (output == nullptr)
+        return juce::Result::fail (outputDeviceName + ": could not open device");
+
+    output->sendMessageNow (makeHeaderSysex (normaliseProductId (productId), mode));
+
+    // One message at a time with a pause after each, so the controller keeps up.
+    juce::MidiBuffer buffer;
+
+    for (const auto byte : controllerImage().payload())
+    {
+        buffer.addEvent (nibbleMessage (byte), 0);
+        sendBuffer (*output, buffer);
+        buffer.clear();
+        juce::Thread::sleep (pauseAfterDataMessageMs);
+    }
+
+    output->sendMessageNow (makeEndMarker());
+    return juce::Result::ok();
+}

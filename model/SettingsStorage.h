@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** The model's settings storage: a properties file for all users and one for the current
+    user, with the common file used unless it cannot be written.
+
+    The files lie in "VelkAudioWorks/ORV" below the all-users and the per-user
+    application-data folders; on Linux those are the folders JUCE's properties files use
+    ("/var" and the home folder). Tests point both folders elsewhere with `ScopedFolders`.
+*/
+class SettingsStorage final
+{
+public:
+    SettingsStorage();
+    ~SettingsStorage();
+
+    static juce::PropertiesFile::Options options();
+
+    /** The common file, or the user file when the common one cannot be saved. Opens and
+        loads both files on first use and tries one save of the common file to decide. */
+    juce::PropertiesFile& getCommonSettings();
+
+    /** Saves what changed and closes both files. */
+    void closeFiles();
+
+    juce::File getCommonFile() const;
+    juce::File getUserFile() const;
+
+    /** Puts the two application-data folders elsewhere for its lifetime. */
+    class ScopedFolders final
+    {
+    public:
+        ScopedFolders (const juce::File& allUsersFolder, const juce::File& userFolder);
+        ~ScopedFolders();
+
+    private:
+        juce::File previousCommon, previousUser;
+        JUCE_DECLARE_NON_COPYABLE (ScopedFolders)
+    };
+
+private:
+    std::unique_ptr<juce::PropertiesFile> commonProps, userProps;
+    int commonIsReadOnly = 0;   // 0 not tested yet, 1 read-only, -1 writable
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStorage)
+};

@@ -1,0 +1,117 @@
+#include "model/VarnelImpl.h"
+
+#include "common/DocumentKeys.h"
+#include "model/ControllerImage.h"
+
+JUCE_IMPLEMENT_SINGLETON (Varnel)
+
+const juce::Identifier Varnel::Impl::currentKey ("current");
+const juce::Identifier Varnel::Impl::productIdKey ("pid");
+
+Varnel::Varnel()
+    : impl (std::make_unique<Impl>())
+{
+}
+
+Varnel::~Varnel()
+{
+    saveSettings();
+    impl.reset();
+    clearSingletonInstance();
+}
+
+void Varnel::initialise() {}
+
+MappingDocument Varnel::getCurrentMapping() const       { return MappingDocument (impl->currentMap); }
+CtMode Varnel::getCtMode() const                        { return getCurrentMapping().getCtMode(); }
+void Varnel::setCtMode (CtMode mode)                    { impl->setCurrentMode (mode); }
+int Varnel::getProductId() const noexcept               { return impl->productId; }
+void Varnel::setButtonToggle (int value)                { impl->setButtonToggle (value); }
+void Varnel::setOutputDeviceName (const juce::String& name) { impl->outputDeviceName = name; }
+juce::String Varnel::getOutputDeviceName() const        { return impl->outputDeviceName; }
+juce::ValueTree Varnel::getModes() const                { return impl->modes; }
+juce::Result Varnel::sendToDevice()                     { return impl->sendToDevice(); }
+void Varnel::saveSettings()                             { impl->saveSettings(); }
+
+void Varnel::setProductId (int productId)
+{
+    impl->productId = productId;
+    impl->modes.setProperty (Impl::productIdKey, productId, nullptr);
+}
+
+void Varnel::setDeviceNames (const juce::String& name)
+{
+    impl->inputDeviceName = name;
+    impl->outputDeviceName = name;
+}
+
+//==============================================================================
+Varnel::Impl::Impl()
+    : modes (Keys::modes)
+{
+    initSettings();
+    createDefaultModes();
+}
+
+Varnel::Impl::~Impl() = default;
+
+void Varnel::Impl::initSettings()
+{
+    // The storage takes its options itself and opens no file until the settings are saved.
+}
+
+void Varnel::Impl::saveSettings()
+{
+    auto& file = settings.getCommonSettings();
+
+    if (auto xml = modes.createXml())
+        file.setValue ("modes", xml.get());
+}
+
+void Varnel::Impl::createDefaultModes()
+{
+    if (modes.getNumChildren() > 0)
+        return;
+
+    for (int mode = 0; mode < CtMode::numChoosableModes; ++mode)
+        modes.appendChild (createDefaultMap (mode), nullptr);
+
+    setCurrentMode (CtMode::cubase);
+}
+
+juce::ValueTree Varnel::Impl::createDefaultMap (CtMode mode)
+{
+    return MappingDocument (mode).getTree();
+}
+
+juce::ValueTree Varnel::Impl::getModeMap (CtMode mode) const
+{
+    return modes.getChildWithProperty (Keys::mode, mode.getName());
+}
+
+void Varnel::Impl::setCurrentMode (CtMode mode)
+{
+    currentMode = mode;
+    currentMap = getModeMap (mode);
+    modes.setProperty (currentKey, mode.getName(), nullptr);
+}
+
+void Varnel::Impl::setButtonToggle (int value)
+{
+    if (auto map = getModeMap (currentMode); map.isValid())
+        map.setProperty (Keys::btntogg, value, nullptr);
+
+    auto& flags = controllerImage().headerSysex[HeaderFlag::byteIndex];
+    flags = (Byte) (flags & ~HeaderFlag::buttonToggleOn);
+
+    if (value == 0)
+        flags = (Byte) (flags | HeaderFlag::buttonToggleOn);
+}
+
+//==============================================================================
+int currentRecordNumber (int controlId)
+{
+    auto* model = Varnel::getInstance();
+    const auto mode = model != nullptr ? model->getCurrentMapping().getCtMode() : CtMode (CtMode::cubase);
+    return controllerImage().tableForMode (mode)[(size_t) controlSlotOf (controlId)][2];
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/MappingDocument.h"
+
+/** The editor's model: one mapping document per DAW control mode, the current mode and
+    mapping, the product id of the chosen controller model, the MIDI output port to send to
+    and the settings storage. One instance per process, created on first request and never
+    created again once deleted.
+*/
+class Varnel
+{
+public:
+    Varnel();
+    virtual ~Varnel();
+
+    JUCE_DECLARE_SINGLETON (Varnel, true)
+
+    /** Called once by the application right after the instance has been created. */
+    void initialise();
+
+    /** A document on the current mode's map (invalid when that mode has no map). */
+    MappingDocument getCurrentMapping() const;
+    CtMode getCtMode() const;
+    void setCtMode (CtMode mode);
+
+    int getProductId() const noexcept;
+    void setProductId (int productId);
+
+    /** The buttons' "Toggle" choice: 0 "On", 1 "Off". */
+    void setButtonToggle (int value);
+
+    void setOutputDeviceName (const juce::String& name);
+    void setDeviceNames (const juce::String& name);
+    juce::String getOutputDeviceName() const;
+
+    /** The tree of mode mappings, for reading. */
+    juce::ValueTree getModes() const;
+
+    juce::Result loadMapping (const juce::File& file);
+    juce::Result saveMapping (const juce::File& file);
+    juce::Result sendToDevice();
+    void saveSettings();
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Varnel)
+};
+
+/** The number byte of a table control's row in the table of the current mapping's mode. */
+int currentRecordNumber (int controlId);
+
+/** The product id the controller is told: the families of 101 and 110 share one id. */
+int normaliseProductId (int productId) noexcept;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/SettingsStorage.h"
+#include "model/Varnel.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+class MidiOutputPort;
+
+/** The model's state behind `Varnel`. */
+class Varnel::Impl
+{
+public:
+    Impl();
+    virtual ~Impl();
+
+    void initSettings();
+    void saveSettings();
+
+    void createDefaultModes();
+    juce::ValueTree createDefaultMap (CtMode mode);
+
+    /** The first map whose "mode" is the mode's name, or an invalid tree. */
+    juce::ValueTree getModeMap (CtMode mode) const;
+    void setCurrentMode (CtMode mode);
+    void setButtonToggle (int value);
+
+    juce::Result sendToDevice();
+    static void sendBuffer (MidiOutputPort& output, const juce::MidiBuffer& buffer);
+
+    /** Properties of the "modes" tree: the current mode's name and the product id. */
+    static const juce::Identifier currentKey, productIdKey;
+
+    SettingsStorage settings;
+    juce::String inputDeviceName;
+    juce::String outputDeviceName;
+    int productId = 101;
+    juce::ValueTree modes;
+    juce::ValueTree currentMap;
+    CtMode currentMode { CtMode::cubase };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Impl)
+};

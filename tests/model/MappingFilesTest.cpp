@@ -1,0 +1,284 @@
+#include "common/DocumentKeys.h"
+#include "support/ModelFixture.h"
+
+namespace
+{
+    class MappingFilesTest : public ModelFixture
+    {
+    protected:
+        juce::File fileNamed (const juce::String& name) const { return tempFolder.getFile().getChildFile (name); }
+
+        juce::File writeFile (const juce::String& name, const juce::String& text) const
+        {
+            const auto file = fileNamed (name);
+            EXPECT_TRUE (file.replaceWithText (text));
+            return file;
+        }
+
+        /** The image bytes and the model state that a failed load must leave alone. */
+        struct Snapshot
+        {
+            std::array<Byte, payloadSize> payload;
+            std::array<Byte, headerSize> header;
+            juce::String modesXml;
+            int productId;
+
+            bool operator== (const Snapshot& o) const
+            {
+                return payload == o.payload && header == o.header && modesXml == o.modesXml && productId == o.productId;
+            }
+        };
+
+        Snapshot snapshot()
+        {
+            return { controllerImage().payload(), controllerImage().headerSysex,
+                     model().getModes().toXmlString(), model().getProductId() };
+        }
+
+        juce::ValueTree control (int controlId) { return model().getCurrentMapping().getControlById (controlId); }
+    };
+
+    const char* const defaultDocumentLines[] = {
+        R"x(<?xml version="1.0" encoding="UTF-8"?>)x",
+        R"x()x",
+        R"x(<map mode="Cubase" name="Cubase (MCP)" btntogg="1">)x",
+        R"x(  <controls>)x",
+        R"x(    <control id="1" kind="button" type="note" chan="1" value="74"/>)x",
+        R"x(    <control id="2" kind="button" type="note" chan="1" value="75"/>)x",
+        R"x(    <control id="3" kind="button" type="note" chan="1" value="93"/>)x",
+        R"x(    <control id="4" kind="button" type="note" chan="1" value="91"/>)x",
+        R"x(    <control id="5" kind="button" type="note" chan="1" value="92"/>)x",
+        R"x(    <control id="6" kind="button" type="note" chan="1" value="94"/>)x",
+        R"x(    <control id="7" kind="button" type="note" chan="1" value="95"/>)x",
+        R"x(    <control id="8" kind="button" type="note" chan="1" value="86"/>)x",
+        R"x(    <control id="9" kind="button" type="note" chan="1" value="23"/>)x",
+        R"x(    <control id="10" kind="button" type="note" chan="1" value="0"/>)x",
+        R"x(    <control id="11" kind="button" type="note" chan="1" value="23"/>)x",
+        R"x(    <control id="12" kind="button" type="note" chan="1" value="8"/>)x",
+        R"x(    <control id="13" kind="button" type="note" chan="1" value="46"/>)x",
+        R"x(    <control id="14" kind="button" type="note" chan="1" value="16"/>)x",
+        R"x(    <control id="15" kind="button" type="note" chan="1" value="47"/>)x",
+        R"x(    <control id="16" kind="button" type="note" chan="1" value="32"/>)x",
+        R"x(    <control id="17" kind="jog-wheel" type="cc" chan="1" value="16" clockwise="0"/>)x",
+        R"x(    <control id="18" kind="button" type="program" chan="1" value="0"/>)x",
+        R"x(    <control id="19" kind="button" type="cc" chan="1" value="60" clockwise="0"/>)x",
+        R"x(    <control id="20" kind="fader" type="pitch" chan="1" value="28" fader-operating-mode="1"/>)x",
+        R"x(    <control id="21" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="22" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="23" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="24" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="25" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="26" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="27" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="28" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="29" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="30" kind="" type="note" chan="1" value="50"/>)x",
+        R"x(    <control id="31" kind="piano" type="note" chan="1" value="0"/>)x",
+        R"x(    <control id="32" kind="pedal-and-wheel" type="cc" chan="1" value="64")x",
+        R"x(             sustain="0"/>)x",
+        R"x(    <control id="33" kind="pedal-and-wheel" type="cc" chan="1" value="11"/>)x",
+        R"x(    <control id="34" kind="pedal-and-wheel" type="pitch" chan="1" value="1")x",
+        R"x(             othervalue="1"/>)x",
+        R"x(    <control id="35" kind="pedal-and-wheel" type="cc" chan="1" value="1" othervalue="0"/>)x",
+        R"x(  </controls>)x",
+        R"x(</map>)x",
+    };
+}
+
+TEST_F (MappingFilesTest, DefaultDocumentIsWrittenExactly)
+{
+    const auto file = fileNamed ("default.plix");
+    ASSERT_TRUE (model().saveMapping (file).wasOk());
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+
+    juce::String expected;
+
+    for (auto* line : defaultDocumentLines)
+        expected << line << "\r\n";
+
+    EXPECT_EQ (written.toString(), expected);
+}
+
+TEST_F (MappingFilesTest, EditedCubaseMappingRoundTrips)
+{
+    auto keys = control (31);
+    keys.setProperty (Keys::chan, 5, nullptr);
+    keys.setProperty (Keys::octave, 10, nullptr);
+    keys.setProperty (Keys::transposition, 2, nullptr);
+    keys.setProperty (Keys::curve, 6, nullptr);
+    control (32).setProperty (Keys::chan, 3, nullptr);
+    control (33).setProperty (Keys::type, "note", nullptr);
+    control (33).setProperty (Keys::value, 70, nullptr);
+    control (34).setProperty (Keys::chan, 16, nullptr);
+    control (35).setProperty (Keys::value, 7, nullptr);
+    control (20).setProperty (Keys::faderOperatingMode, 0, nullptr);
+    juce::ValueTree (model().getCurrentMapping().getTree()).setProperty (Keys::btntogg, 0, nullptr);
+
+    const auto file = fileNamed ("cubase.plix");
+    ASSERT_TRUE (model().saveMapping (file).wasOk());
+
+    // The keys' start tag runs past the wrap length and continues on a new line.
+    EXPECT_TRUE (file.loadFileAsString().contains ("chan=\"5\" value=\"0\" octave=\"10\"\r\n             transposition=\"2\" curve=\"6\"/>"));
+
+    controllerImage() = ControllerImage();
+    resetImageFromFactory (CtMode (1));
+    model().setProductId (104);
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+    const auto& image = controllerImage();
+    EXPECT_EQ (image.pianoSettings, (std::array<Byte, 5> { 0x94, 10, 6, 6, 0xF1 }));
+    EXPECT_EQ (image.pedalWheelRecords[0], (PedalWheelRecord { 0x0B, 0xB2, 0x40, 0x00, 0x7F, 0xF1 }));
+    EXPECT_EQ (image.pedalWheelRecords[1], (PedalWheelRecord { 0x09, 0x90, 70, 0x00, 0x7F, 0xF1 }));
+    EXPECT_EQ (image.pedalWheelRecords[2], (PedalWheelRecord { 0x1E, 0xEF, 0x01, 0x01, 0x00, 0x00 }));
+    EXPECT_EQ (image.pedalWheelRecords[3], (PedalWheelRecord { 0x1B, 0xB0, 0x07, 0x00, 0x00, 0x00 }));
+    EXPECT_EQ (image.headerSysex[5], HeaderFlag::faderInstant | HeaderFlag::buttonToggleOn);
+    EXPECT_EQ (image.userDefinedTable, factoryUserDefinedTable);
+
+    EXPECT_EQ (model().getCtMode().getValue(), 1);
+    EXPECT_EQ (model().getProductId(), 104);   // the file holds no product id
+    EXPECT_EQ (model().getModes().getChild (1), model().getCurrentMapping().getTree());
+    EXPECT_EQ (model().getModes().getNumChildren(), 8);
+}
+
+TEST_F (MappingFilesTest, UserDefinedFileSetsRecordsOneToSeventeenOnly)
+{
+    model().setCtMode (CtMode (6));
+
+    for (int id = 1; id <= 20; ++id)
+    {
+        control (id).setProperty (Keys::type, "cc", nullptr);
+        control (id).setProperty (Keys::chan, 2, nullptr);
+        control (id).setProperty (Keys::value, 100 + id, nullptr);
+    }
+
+    const auto file = fileNamed ("user.plix");
+    ASSERT_TRUE (model().saveMapping (file).wasOk());
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+    const auto& table = controllerImage().userDefinedTable;
+
+    for (int row = 1; row <= 17; ++row)
+        EXPECT_EQ (table[(size_t) row], (ControlRecord { 0x0B, 0xB1, (Byte) (100 + row), factoryUserDefinedTable[(size_t) row][3],
+                                                         factoryUserDefinedTable[(size_t) row][4] })) << row;
+
+    for (int row : { 0, 18, 19, 20, 21, 22 })
+        EXPECT_EQ (table[(size_t) row], factoryUserDefinedTable[(size_t) row]) << row;
+
+    EXPECT_EQ (model().getCtMode().getValue(), 6);
+}
+
+TEST_F (MappingFilesTest, MissingAttributesTakeTheirDefaults)
+{
+    const auto file = writeFile ("sparse.plix", R"(<?xml version="1.0"?><anything mode="Logic"><controls>)"
+                                                R"(<control id="31"/><control id="32" type="cc" chan="3" value="64"/>)"
+                                                R"(</controls></anything>)");
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+    const auto& image = controllerImage();
+    EXPECT_EQ (image.pianoSettings, (std::array<Byte, 5> { 0x90, 0, 4, 0, 0xF1 }));
+    EXPECT_EQ (image.pedalWheelRecords[0], (PedalWheelRecord { 0x0B, 0xB2, 0x40, 0x00, 0x7F, 0xF1 }));
+    EXPECT_EQ (image.pedalWheelRecords[1], (PedalWheelRecord { 0x09, 0x90, 0x00, 0x00, 0x7F, 0xF1 }));
+    EXPECT_EQ (image.headerSysex[5], HeaderFlag::faderInstant | HeaderFlag::buttonToggleOn);
+    EXPECT_EQ ((int) model().getCurrentMapping().getTree()[Keys::btntogg], 0);
+
+    // A "Logic" file takes the Logic map's place; the others keep theirs.
+    const auto modes = model().getModes();
+    EXPECT_EQ (modes.getNumChildren(), 8);
+    EXPECT_EQ (modes.getChild (2).getType().toString(), "anything");
+    EXPECT_EQ (modes.getChild (2), model().getCurrentMapping().getTree());
+    EXPECT_EQ (modes.getChild (3)[Keys::mode].toString(), "Samplitude");
+    EXPECT_EQ (model().getProductId(), 0);   // never set since start
+}
+
+TEST_F (MappingFilesTest, FileWithoutModeIsAppendedAndLeavesNoCurrentMap)
+{
+    const auto file = writeFile ("nomode.plix", R"(<map name="x"><controls/></map>)");
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+    EXPECT_EQ (model().getModes().getNumChildren(), 9);
+    EXPECT_EQ (model().getCtMode().getValue(), 8);
+    EXPECT_FALSE (model().getCurrentMapping().isValid());
+    EXPECT_EQ (model().saveMapping (fileNamed ("out.plix")).getErrorMessage(), "Could not save current mapping to disk");
+    EXPECT_FALSE (fileNamed ("out.plix").exists());
+
+    deleteModel();
+    const auto stored = readStoredModes (SettingsStorage().getCommonFile());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getNumChildElements(), 9);
+}
+
+TEST_F (MappingFilesTest, UnknownOrPaddedModeTextLoadsAsThatModesMap)
+{
+    struct Case { const char* modeText; int mode; const char* name; };
+
+    for (const auto& c : { Case { "Cakewalk", 1, "Cubase" }, Case { " Reason ", 7, "Reason" } })
+    {
+        SCOPED_TRACE (c.modeText);
+        const auto file = writeFile ("odd.plix", juce::String ("<map mode=\"") + c.modeText
+                                                     + "\" name=\"n\" btntogg=\"1\"><controls/></map>");
+        ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+        EXPECT_EQ (model().getCtMode().getValue(), c.mode);
+        ASSERT_TRUE (model().getCurrentMapping().isValid());
+        EXPECT_EQ (model().getCurrentMapping().getTree()[Keys::name].toString(), "n");
+        EXPECT_EQ (model().getModes().getChild (c.mode)[Keys::mode].toString(), c.name);
+        EXPECT_EQ (model().getModes().getNumChildren(), 8);
+        EXPECT_TRUE (model().saveMapping (fileNamed ("again.plix")).wasOk());
+    }
+}
+
+TEST_F (MappingFilesTest, ChannelsOutsideOneToSixteenKeepTheStatusNibble)
+{
+    const auto file = writeFile ("chan.plix", R"(<map mode="User Defined"><controls>)"
+                                              R"(<control id="3" type="cc" chan="0" value="7"/>)"
+                                              R"(<control id="31" chan="17"/>)"
+                                              R"(<control id="32" type="pitch" chan="-4" value="300"/>)"
+                                              R"(<control id="33" type="cc" chan="16"/>)"
+                                              R"(</controls></map>)");
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+    const auto& image = controllerImage();
+    EXPECT_EQ (image.userDefinedTable[3][1], 0xB0);
+    EXPECT_EQ (image.pianoSettings[0], 0x90);
+    EXPECT_EQ (image.pedalWheelRecords[0][1], 0xE0);
+    EXPECT_EQ (image.pedalWheelRecords[0][2], 300 & 0xFF);   // other values keep their low 8 bits
+    EXPECT_EQ (image.pedalWheelRecords[1][1], 0xBF);
+}
+
+TEST_F (MappingFilesTest, UnreadableFilesChangeNothing)
+{
+    model().setProductId (103);
+    const auto before = snapshot();
+
+    const juce::File files[] = { writeFile ("empty.plix", {}), writeFile ("text.plix", "this is not XML"),
+                                 writeFile ("broken.plix", "<map mode=\"Cubase\"><controls>"),
+                                 fileNamed ("missing.plix"), tempFolder.getFile() };
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        EXPECT_EQ (model().loadMapping (file).getErrorMessage(), "Could not load mapping data");
+        EXPECT_TRUE (snapshot() == before);
+    }
+}
+
+TEST_F (MappingFilesTest, FailedSaveLeavesThePreviousFile)
+{
+    const auto file = writeFile ("keep.plix", "previous contents");
+
+    // A target that is a folder cannot be replaced.
+    const auto folderTarget = fileNamed ("folder.plix");
+    ASSERT_TRUE (folderTarget.createDirectory());
+    ASSERT_TRUE (folderTarget.getChildFile ("inside").replaceWithText ("x"));
+    EXPECT_EQ (model().saveMapping (folderTarget).getErrorMessage(), "Failed to write mapping file");
+    EXPECT_TRUE (folderTarget.getChildFile ("inside").existsAsFile());
+
+    // A target in a folder that does not exist cannot be written; the old file elsewhere is untouched.
+    EXPECT_EQ (model().saveMapping (fileNamed ("no/such/folder.plix")).getErrorMessage(), "Failed to write mapping file");
+    EXPECT_EQ (file.loadFileAsString(), "previous contents");
+
+    // No temporary files are left behind.
+    EXPECT_EQ (tempFolder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);
+}

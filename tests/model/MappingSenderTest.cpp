@@ -1,0 +1,151 @@
+#include "common/DocumentKeys.h"
+#include "support/ModelFixture.h"
+#include "support/SimulatedMidi.h"
+
+#include <vector>
+
+namespace
+{
+    const juce::String portName ("Orvane 61 MIDI 1");
+
+    std::vector<int> bytesOf (const juce::MidiMessage& m)
+    {
+        return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
+    }
+
+    class MappingSenderTest : public ModelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ModelFixture::SetUp();
+            ports.addOutput ("Another Synth");
+            ports.addOutput (portName);
+        }
+
+        /** Sends and checks the 144 messages; returns the header bytes. */
+        std::vector<int> sendAndCheckTransfer()
+        {
+            ports.clearRecorded();
+            const auto payload = controllerImage().payload();
+            const auto result = model().sendToDevice();
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+            const auto sent = ports.recordedOn (portName);
+            EXPECT_EQ (sent.size(), 144u);
+
+            if (sent.size() != 144u)
+                return {};
+
+            for (size_t i = 0; i < payloadSize; ++i)
+                EXPECT_EQ (bytesOf (sent[i + 1].message), (std::vector<int> { 0x9F, payload[i] >> 4, payload[i] & 0x0F })) << i;
+
+            EXPECT_EQ (bytesOf (sent.back().message), (std::vector<int> { 0x9E, 0x7F, 0x7F }));
+            EXPECT_EQ (ports.numOpenOutputs(), 0);
+            return bytesOf (sent.front().message);
+        }
+
+        SimulatedMidiSystem ports;
+    };
+
+    std::vector<int> header (int hi, int lo, int flags, int modeByte)
+    {
+        return { 0xF0, 0x1D, 0x03, hi, lo, flags, modeByte, 0x7F, 0xF7 };
+    }
+}
+
+TEST_F (MappingSenderTest, TransfersHeaderPayloadAndEndMarker)
+{
+    model().setOutputDeviceName (portName);
+    EXPECT_EQ (sendAndCheckTransfer(), header (0x00, 0x65, 0x00, 0x02));
+
+    const auto sent = ports.recordedOn (portName);
+    EXPECT_EQ (bytesOf (sent[1].message), (std::vector<int> { 0x9F, 0x09, 0x00 }));
+
+    // Every data message is followed by a pause of at least 2 ms.
+    EXPECT_GE (sent.back().timeMs - sent[1].timeMs, 142 * 2.0 - 1.0);
+}
+
+TEST_F (MappingSenderTest, HeaderNamesTheNormalisedProductFlagsAndMode)
+{
+    model().setOutputDeviceName (portName);
+
+    struct Case { int productId; int mode; int toggle; std::vector<int> expected; };
+
+    const Case cases[] = {
+        { 125, 1, 1, header (0x00, 0x65, 0x00, 0x02) },
+        { 112, 6, 0, header (0x00, 0x6E, 0x40, 0x07) },
+        { 2000, 5, 1, header (0x0F, 0x50, 0x00, 0x06) },
+        { 126, 0, 1, header (0x00, 0x6E, 0x00, 0x01) },
+        { 108, 7, 1, header (0x00, 0x6C, 0x00, 0x08) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.productId);
+        model().setProductId (c.productId);
+        model().setCtMode (CtMode (c.mode));
+        model().setButtonToggle (c.toggle);
+
+        // The payload carries the User Defined table in every mode, the HUI mode included.
+        controllerImage().userDefinedTable[5][2] = (Byte) c.productId;
+        EXPECT_EQ (sendAndCheckTransfer(), c.expected);
+    }
+}
+
+TEST_F (MappingSenderTest, WithoutCurrentMapTheModeByteIsNine)
+{
+    const auto file = tempFolder.getFile().getChildFile ("nomode.plix");
+    ASSERT_TRUE (file.replaceWithText ("<map/>"));
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+    model().setProductId (101);
+    model().setOutputDeviceName (portName);
+
+    const auto sent = sendAndCheckTransfer();
+    ASSERT_EQ (sent.size(), 9u);
+    EXPECT_EQ (sent[6], 0x09);
+}
+
+TEST_F (MappingSenderTest, FailuresNameThePortAndSendNothing)
+{
+    ports.addOutput ("Stuck Port");
+    ports.setOpenFails ("Stuck Port", true);
+
+    struct Case { juce::String name; juce::String error; };
+
+    const Case cases[] = {
+        { "", "No device selected" },
+        { "orvane 61 midi 1", "orvane 61 midi 1: device does not exist" },
+        { "Unplugged", "Unplugged: device does not exist" },
+        { "Stuck Port", "Stuck Port: could not open device" },
+    };
+
+    model().setButtonToggle (0);
+    const auto payload = controllerImage().payload();
+    const auto headerBytes = controllerImage().headerSysex;
+    const auto modesXml = model().getModes().toXmlString();
+
+    for (const auto& c : cases)
+    {
+        model().setOutputDeviceName (c.name);
+        EXPECT_EQ (model().sendToDevice().getErrorMessage(), c.error);
+    }
+
+    EXPECT_TRUE (ports.recorded().empty());
+    EXPECT_EQ (ports.numOpenOutputs(), 0);
+    EXPECT_EQ (controllerImage().payload(), payload);
+    EXPECT_EQ (controllerImage().headerSysex, headerBytes);
+    EXPECT_EQ (model().getModes().toXmlString(), modesXml);
+    EXPECT_EQ (model().getOutputDeviceName(), "Stuck Port");
+    EXPECT_EQ (model().getProductId(), 101);
+}
+
+TEST (ProductIdNormalisation, FamiliesShareOneId)
+{
+    struct Case { int in; int out; };
+
+    for (const auto& c : { Case { 100, 100 }, Case { 101, 101 }, Case { 104, 101 }, Case { 105, 105 }, Case { 109, 109 },
+                           Case { 110, 110 }, Case { 114, 110 }, Case { 115, 115 }, Case { 125, 101 }, Case { 126, 110 },
+                           Case { 127, 127 }, Case { 0, 0 }, Case { 2000, 2000 } })
+        EXPECT_EQ (normaliseProductId (c.in), c.out) << c.in;
+}

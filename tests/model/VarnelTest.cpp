@@ -1,0 +1,155 @@
+#include "common/DocumentKeys.h"
+#include "support/ModelFixture.h"
+
+namespace
+{
+    using VarnelTest = ModelFixture;
+
+    const juce::Identifier currentKey ("current"), pidKey ("pid");
+
+    juce::StringArray modeNamesIn (const juce::ValueTree& modes)
+    {
+        juce::StringArray names;
+
+        for (const auto& map : modes)
+            names.add (map[Keys::mode].toString());
+
+        return names;
+    }
+
+    const juce::StringArray defaultModeNames { "Nuendo", "Cubase", "Logic", "Samplitude",
+                                               "Ableton Live", "Pro Tools", "User Defined", "Reason" };
+}
+
+TEST_F (VarnelTest, StartsWithEightDefaultModesAndCubaseCurrent)
+{
+    const auto modes = model().getModes();
+    EXPECT_EQ (modes.getType().toString(), "modes");
+    EXPECT_EQ (modeNamesIn (modes), defaultModeNames);
+    EXPECT_EQ (modes[currentKey].toString(), "Cubase");
+    EXPECT_FALSE (modes.hasProperty (pidKey));
+    EXPECT_EQ (model().getProductId(), 101);
+    EXPECT_EQ (model().getCtMode().getValue(), 1);
+    EXPECT_EQ (model().getOutputDeviceName(), "");
+    EXPECT_EQ (model().getCurrentMapping().getTree(), modes.getChild (1));
+
+    // Nine resets at start leave the image in its factory state.
+    EXPECT_EQ (controllerImage().payload(), ControllerImage().payload());
+    EXPECT_EQ (controllerImage().headerSysex[5], 0);
+}
+
+TEST_F (VarnelTest, InstanceIsNoneDuringConstructionAndAfterDeletion)
+{
+    // The eight mode documents were built inside the model's construction; they asked for the
+    // instance and got none, which is why building them did not recurse.
+    EXPECT_EQ (model().getModes().getNumChildren(), 8);
+
+    deleteModel();
+    EXPECT_EQ (Varnel::getInstance(), nullptr);
+    EXPECT_EQ (Varnel::getInstance(), nullptr);
+
+    const MappingDocument later;   // asks for the model again: nothing is rebuilt
+    EXPECT_EQ (Varnel::getInstanceWithoutCreating(), nullptr);
+}
+
+TEST_F (VarnelTest, ChangingTheModeMovesTheCurrentMap)
+{
+    model().setCtMode (CtMode (6));
+    EXPECT_EQ (model().getModes()[currentKey].toString(), "User Defined");
+    EXPECT_EQ (model().getCurrentMapping().getTree(), model().getModes().getChild (6));
+    EXPECT_EQ (model().getCtMode().getValue(), 6);
+
+    model().setCtMode (CtMode (8));
+    EXPECT_FALSE (model().getCurrentMapping().isValid());
+    EXPECT_EQ (model().getModes()[currentKey].toString(), "");
+    EXPECT_EQ (model().getCtMode().getValue(), 8);
+
+    // Without a current map the toggle reaches only the header flag.
+    model().setButtonToggle (0);
+    EXPECT_EQ (controllerImage().headerSysex[5], HeaderFlag::buttonToggleOn);
+}
+
+TEST_F (VarnelTest, ButtonToggleMirrorsIntoTheHeaderFlag)
+{
+    auto& flags = controllerImage().headerSysex[5];
+    flags = HeaderFlag::faderInstant;
+
+    model().setButtonToggle (0);
+    EXPECT_EQ (flags, HeaderFlag::faderInstant | HeaderFlag::buttonToggleOn);
+    EXPECT_EQ ((int) model().getCurrentMapping().getTree()[Keys::btntogg], 0);
+
+    model().setButtonToggle (1);
+    EXPECT_EQ (flags, HeaderFlag::faderInstant);
+    EXPECT_EQ ((int) model().getCurrentMapping().getTree()[Keys::btntogg], 1);
+}
+
+TEST_F (VarnelTest, ProductIdAndDeviceNames)
+{
+    model().setProductId (125);
+    EXPECT_EQ (model().getProductId(), 125);
+    EXPECT_EQ ((int) model().getModes()[pidKey], 125);
+
+    model().setDeviceNames ("Orvane 61 MIDI 1");
+    EXPECT_EQ (model().getOutputDeviceName(), "Orvane 61 MIDI 1");
+    model().setOutputDeviceName ("other");
+    EXPECT_EQ (model().getOutputDeviceName(), "other");
+}
+
+TEST_F (VarnelTest, CurrentRecordNumberReadsTheCurrentModesTable)
+{
+    EXPECT_EQ (currentRecordNumber (3), 0x5D);
+    model().setCtMode (CtMode (7));
+    EXPECT_EQ (currentRecordNumber (5), 0x59);
+    model().setCtMode (CtMode (9));   // no map: the blank mode reads the DAW table
+    EXPECT_EQ (currentRecordNumber (3), 0x5B);
+}
+
+TEST_F (VarnelTest, SettingsAreWrittenAtDeletionWithEveryChange)
+{
+    model().getCurrentMapping().getControlById (3).setProperty (Keys::value, 42, nullptr);
+    model().setCtMode (CtMode (2));
+    const auto commonFile = SettingsStorage().getCommonFile();
+    EXPECT_FALSE (commonFile.exists());
+
+    deleteModel();
+
+    EXPECT_TRUE (commonFile.isAChildOf (commonFolder));
+    const auto stored = readStoredModes (commonFile);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("current"), "Logic");
+    EXPECT_FALSE (stored->hasAttribute ("pid"));
+    EXPECT_EQ (stored->getNumChildElements(), 8);
+
+    const auto cubase = juce::ValueTree::fromXml (*stored->getChildElement (1));
+    EXPECT_EQ (cubase[Keys::mode].toString(), "Cubase");
+    EXPECT_EQ ((int) MappingDocument (cubase).getControlById (3)[Keys::value], 42);
+    EXPECT_FALSE (SettingsStorage().getUserFile().exists());
+}
+
+TEST_F (VarnelTest, SettingsGoToTheUserFileWhenTheCommonOneCannotBeWritten)
+{
+    model().setProductId (104);
+    ASSERT_TRUE (commonFolder.replaceWithText ("not a folder"));   // the common file's folder cannot be made
+
+    deleteModel();
+
+    const auto stored = readStoredModes (SettingsStorage().getUserFile());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getIntAttribute ("pid"), 104);
+    EXPECT_TRUE (SettingsStorage().getUserFile().isAChildOf (userFolder));
+}
+
+TEST_F (VarnelTest, SettingsKeepOtherKeysTheFileHeld)
+{
+    {
+        juce::PropertiesFile existing (SettingsStorage().getCommonFile(), SettingsStorage::options());
+        existing.setValue ("other", "kept");
+        ASSERT_TRUE (existing.save());
+    }
+
+    deleteModel();
+
+    juce::PropertiesFile written (SettingsStorage().getCommonFile(), SettingsStorage::options());
+    EXPECT_EQ (written.getValue ("other"), "kept");
+    EXPECT_TRUE (written.containsKey ("modes"));
+}
