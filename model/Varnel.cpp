@@ -49,16 +49,10 @@ void Varnel::setDeviceNames (const juce::String& name)
 Varnel::Impl::Impl()
     : modes (Keys::modes)
 {
-    initSettings();
     createDefaultModes();
 }
 
 Varnel::Impl::~Impl() = default;
-
-void Varnel::Impl::initSettings()
-{
-    // The storage takes its options itself and opens no file until the settings are saved.
-}
 
 void Varnel::Impl::saveSettings()
 {

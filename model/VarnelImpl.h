@@ -14,7 +14,7 @@ public:
     Impl();
     virtual ~Impl();
 
-    void initSettings();
+    /** Stores the "modes" tree in the settings; the file is written when `settings` goes. */
     void saveSettings();
 
     void createDefaultModes();
