@@ -1,0 +1,241 @@
+#include "upgrader/MidiInputHandler.h"
+
+#include "common/NibbleTransport.h"
+#include "upgrader/UpgradeProtocol.h"
+#include "upgrader/UpgradeSending.h"
+
+#include <juce_events/juce_events.h>
+
+namespace velk
+{
+
+using namespace UpgradeProtocol;
+
+namespace
+{
+    constexpr auto noOutputText = "No MIDI output device is open";
+}
+
+FirmwareUpgradeComponent::MidiInputHandler::MidiInputHandler (UploadOwner& uploadOwner)
+    : owner (uploadOwner), modelCode (uploadOwner.getTargetProduct())
+{
+}
+
+FirmwareUpgradeComponent::MidiInputHandler::~MidiInputHandler()
+{
+    // The input goes first, so that no callback runs while the rest is taken down.
+    if (midiInput != nullptr)
+        midiInput->stop();
+
+    midiInput.reset();
+    midiOutput.reset();
+}
+
+void FirmwareUpgradeComponent::MidiInputHandler::open (const juce::String& portName)
+{
+    close();
+
+    auto& ports = midiPorts();
+    const auto inputIndex = ports.getInputNames().indexOf (portName, true);
+    const auto outputIndex = ports.getOutputNames().indexOf (portName, false);
+
+    if (inputIndex >= 0)
+    {
+        midiInput = ports.openInput (inputIndex, this);
+
+        if (midiInput != nullptr)
+            midiInput->start();
+    }
+
+    midiOutput = outputIndex >= 0 ? ports.openOutput (outputIndex) : nullptr;
+}
+
+void FirmwareUpgradeComponent::MidiInputHandler::close()
+{
+    if (midiInput == nullptr)
+        return;
+
+    midiInput->stop();
+    midiInput.reset();
+    midiOutput.reset();
+}
+
+bool FirmwareUpgradeComponent::MidiInputHandler::isOpen() const noexcept
+{
+    return midiInput != nullptr && midiOutput != nullptr;
+}
+
+void FirmwareUpgradeComponent::MidiInputHandler::loadFirmware (const juce::File& file)
+{
+    firmwareData.free();
+    firmwareSize = 0;
+    firmwareFile = file;
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return;
+
+    // One byte more than the largest image is enough to refuse a file; a huge file is not
+    // read into memory, and its size can't wrap around the 32-bit count.
+    constexpr auto readLimit = maxImageSize + 1;
+    const auto wanted = (size_t) juce::jlimit ((juce::int64) 0, (juce::int64) readLimit, stream.getTotalLength());
+
+    firmwareData.calloc (wanted + 1);
+    const auto bytesRead = stream.read (firmwareData.get(), (int) wanted);
+    firmwareSize = (std::uint32_t) juce::jmax (0, bytesRead);
+}
+
+void FirmwareUpgradeComponent::MidiInputHandler::clearAcks() noexcept
+{
+    for (auto* flag : { &resetAck, &blockAck, &eraseAck, &connectAck, &endFlag, &code3Ack })
+        flag->store (false);
+}
+
+void FirmwareUpgradeComponent::MidiInputHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    switch (decodeUnitMessage (message))
+    {
+        case UnitSignal::connectAck:  connectAck = true; break;
+        case UnitSignal::eraseAck:    eraseAck = true;   break;
+        case UnitSignal::blockAck:    blockAck = true;   break;
+        case UnitSignal::resetAck:    resetAck = true;   break;
+        case UnitSignal::code3Ack:    code3Ack = true;   break;
+        case UnitSignal::endSignal:   endFlag = true;    break;
+        case UnitSignal::none:        break;
+    }
+}
+
+bool FirmwareUpgradeComponent::MidiInputHandler::waitForFlag (const std::atomic<bool>& flag, int ticks,
+                                                              const std::atomic<bool>* stopFlag)
+{
+    for (int tick = 0; ! flag; ++tick)
+    {
+        if (tick >= ticks)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (tickMilliseconds);
+
+        if (! flag && stopFlag != nullptr && *stopFlag)
+            return false;
+    }
+
+    return true;
+}
+
+void FirmwareUpgradeComponent::MidiInputHandler::runMessageLoopOnce()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+}
+
+juce::Result FirmwareUpgradeComponent::MidiInputHandler::failUpload (const juce::String& text)
+{
+    clearAcks();
+    return juce::Result::fail (text);
+}
+
+juce::Result FirmwareUpgradeComponent::MidiInputHandler::uploadFirmware()
+{
+    if (midiInput == nullptr)
+        return juce::Result::fail ("No MIDI input device is open");
+
+    if (midiOutput == nullptr)
+        return juce::Result::fail (noOutputText);
+
+    if (firmwareData == nullptr || firmwareSize < minImageSize || firmwareSize > maxImageSize)
+        return failUpload ("Firmware may not exist!");
+
+    clearAcks();
+    const auto total = (int) firmwareSize + 3;
+    OutputPacing pacing;
+    pacing.enabled = owner.runsOnWindows10OrLater();
+
+    // The waits run the message loop and the owner is called in between, so the ports may
+    // have been closed by the time of the next send: that ends the upload.
+    const auto outputClosed = [this] { return midiOutput == nullptr; };
+
+    const auto sendFrame = [&] (Command command, std::uint8_t parameter)
+    {
+        if (outputClosed())
+            return false;
+
+        sendCommandFrame (*midiOutput, makeCommandFrame (command, parameter), pacing);
+        return true;
+    };
+
+    // Connect
+    owner.setUploadProgress (4, 0, total);
+    owner.setStatusText ("Connecting...");
+    if (! sendFrame (connectCommand, 0))
+        return failUpload (noOutputText);
+
+    if (! waitForFlag (connectAck, commandWaitTicks))
+        return failUpload ("Could not connect to hardware");
+
+    runMessageLoopOnce();
+
+    // Erase
+    owner.setUploadProgress (4, 1, total);
+    owner.setStatusText ("Erasing...");
+    if (! sendFrame (eraseCommand, eraseParameter (modelCode)))
+        return failUpload (noOutputText);
+
+    if (! waitForFlag (eraseAck, commandWaitTicks))
+        return failUpload ("Could not erase existing firmware");
+
+    runMessageLoopOnce();
+
+    // Install, one packet at a time, each acknowledged before the next goes out
+    owner.setUploadProgress (4, 2, total);
+    owner.setStatusText ("Installing...");
+
+    std::uint8_t sequence = 0;
+    juce::MidiBuffer buffer;
+
+    for (std::uint32_t position = 0; position < firmwareSize; position += (std::uint32_t) packetPayloadSize)
+    {
+        if (outputClosed())
+            return failUpload (noOutputText);
+
+        const auto packet = makeDataPacket (sequence++, firmwareData + position, firmwareSize - position);
+
+        // Cleared first: an acknowledgement that arrives while the last bytes are still
+        // being sent counts for this packet.
+        blockAck = false;
+
+        for (auto byte : packet)
+        {
+            buffer.addEvent (nibbleMessage (byte), 0);
+            sendMidiBlock (*midiOutput, buffer);
+            buffer.clear();
+            paceMidiOutput (pacing);
+        }
+
+        if (! waitForFlag (blockAck, packetWaitTicks))
+            return failUpload ("Could not write new firmware");
+
+        owner.setUploadProgress (4, (int) (position + packetPayloadSize), total);
+    }
+
+    runMessageLoopOnce();
+
+    // Reset: one attempt; silence counts as success, an end signal alone asks for a power cycle
+    owner.setStatusText ("Resetting...");
+    resetAck = false;
+
+    if (! sendFrame (resetCommand, 0))
+        return failUpload (noOutputText);
+
+    const auto resetAcknowledged = waitForFlag (resetAck, commandWaitTicks, &endFlag);
+    const auto ended = endFlag.load();
+    clearAcks();
+
+    if (! resetAcknowledged && ended)
+        return juce::Result::fail ("Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
+                                   "then turn back on for changes to take effect");
+
+    runMessageLoopOnce();
+    return juce::Result::ok();
+}
+
+} // namespace velk

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/MidiPorts.h"
+#include "upgrader/FirmwareUpgradeComponent.h"
+#include "upgrader/UploadOwner.h"
+
+#include <atomic>
+#include <cstdint>
+
+/** The upload engine: owns the MIDI ports of a unit in upgrade mode and the firmware image,
+    decodes the unit's acknowledgements on the MIDI input thread (it only sets flags there) and
+    uploads the image from the message thread: connect, erase, data packets, reset.
+*/
+class velk::FirmwareUpgradeComponent::MidiInputHandler final : public juce::MidiInputCallback
+{
+public:
+    /** Takes the owner's target product as its model code, for good. */
+    explicit MidiInputHandler (UploadOwner& owner);
+    ~MidiInputHandler() override;
+
+    /** Closes, then opens the input whose name equals the name ignoring case and the output
+        whose name equals it exactly, and starts the input. A name missing from a list leaves
+        that port closed. */
+    void open (const juce::String& portName);
+
+    /** Stops and releases the input and the output; does nothing when no input is open. */
+    void close();
+
+    /** True when both an input and an output are open. */
+    bool isOpen() const noexcept;
+
+    /** Reads the whole file as the new image; an unreadable file leaves an empty image. */
+    void loadFirmware (const juce::File& file);
+
+    /** Runs the upload on the message thread; the result names the first failure. */
+    juce::Result uploadFirmware();
+
+    int getModelCode() const noexcept { return modelCode; }
+
+    void clearAcks() noexcept;
+
+    /** Called on the MIDI input thread: sets the flag of an acknowledgement, nothing else. */
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    /** One wait tick: the message loop runs for this long between tests of a flag. */
+    static constexpr int tickMilliseconds = 33;
+    static constexpr int commandWaitTicks = 120;
+    static constexpr int packetWaitTicks = 240;
+
+private:
+    /** Tests the flag, then up to `ticks` times runs a tick and tests again; a set `stopFlag`
+        ends the wait after a tick. True when `flag` was set. */
+    static bool waitForFlag (const std::atomic<bool>& flag, int ticks, const std::atomic<bool>* stopFlag = nullptr);
+    static void runMessageLoopOnce();
+
+    juce::Result failUpload (const juce::String& text);
+
+    UploadOwner& owner;
+    std::unique_ptr<MidiInputPort> midiInput;
+    std::unique_ptr<MidiOutputPort> midiOutput;
+    juce::File firmwareFile;
+    juce::HeapBlock<std::uint8_t> firmwareData;
+    std::uint32_t firmwareSize = 0;
+    const int modelCode;
+
+    std::atomic<bool> resetAck { false }, blockAck { false }, eraseAck { false },
+                      connectAck { false }, endFlag { false }, code3Ack { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputHandler)
+};

@@ -1,0 +1,137 @@
+#include "upgrader/PortNames.h"
+
+#include "common/MidiPorts.h"
+#include "upgrader/FirmwareUpgradeComponent.h"
+#include "upgrader/ProductTable.h"
+
+namespace
+{
+    juce::StringArray rawPortNames (bool outputs)
+    {
+        return outputs ? midiPorts().getOutputNames() : midiPorts().getInputNames();
+    }
+}
+
+juce::StringArray usablePortNames (bool outputs, bool excludeUpgradePorts)
+{
+    auto names = rawPortNames (outputs);
+    names.removeDuplicates (false);
+    names.removeEmptyStrings (true);
+
+    juce::StringArray usable;
+
+    for (const auto& name : names)
+        if (isUsablePortName (name, true, ! excludeUpgradePorts))
+            usable.add (name);
+
+    return usable;
+}
+
+juce::StringArray portNames (bool outputs)
+{
+    return usablePortNames (outputs, false);
+}
+
+juce::String displayPortName (const juce::String& name)
+{
+    return name.containsIgnoreCase (upgradePortText) ? juce::String (upgradePortDisplayName) : name;
+}
+
+juce::StringArray displayPortNames (bool outputs)
+{
+    juce::StringArray shown;
+
+    for (const auto& name : portNames (outputs))
+        shown.add (displayPortName (name));
+
+    return shown;
+}
+
+juce::String realPortName (const juce::String& displayName)
+{
+    if (! displayName.containsIgnoreCase (upgradePortText))
+        return displayName;
+
+    // Taken once, so that both lists describe the same moment.
+    const auto names = portNames (true);
+    juce::StringArray shown;
+
+    for (const auto& name : names)
+        shown.add (displayPortName (name));
+
+    const auto index = shown.indexOf (displayName);
+    return index >= 0 ? names[index] : juce::String();
+}
+
+bool isUsablePortName (const juce::String& name, bool listing, bool allowUpgradePorts)
+{
+    if (! listing)
+        return isUpgradeDevice (name);
+
+    return ! name.containsIgnoreCase ("Microsoft")
+            && (allowUpgradePorts || ! name.containsIgnoreCase (upgradePortText));
+}
+
+bool isUpgradeDevice (const juce::String& name)
+{
+    using Wizard = velk::FirmwareUpgradeComponent;
+
+    if (name.containsIgnoreCase (upgradePortText))
+        return true;
+
+    return Wizard::testMode && ! Wizard::autoMode
+            && name.toLowerCase().trim().matchesWildcard ("VELK*Midi*", true);
+}
+
+//==============================================================================
+namespace velk
+{
+
+int FirmwareUpgradeComponent::countPortsContaining (juce::StringRef text, bool outputs)
+{
+    int count = 0;
+
+    for (const auto& name : rawPortNames (outputs))
+        if (name.contains (text))
+            ++count;
+
+    return count;
+}
+
+int FirmwareUpgradeComponent::indexOfPortContaining (juce::StringRef text, bool outputs)
+{
+    const auto names = portNames (outputs);
+
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].contains (text))
+            return i;
+
+    return -1;
+}
+
+juce::String FirmwareUpgradeComponent::findPortOfProduct (int productId, const juce::StringArray& names)
+{
+    for (const auto& name : names)
+        if (portNameToProductId (name) == ProductId (productId))
+            return name;
+
+    return {};
+}
+
+int FirmwareUpgradeComponent::countTargetDevices (int productId, int weight)
+{
+    int upgradePorts = 0, productPorts = 0;
+
+    for (const auto& name : rawPortNames (true))
+    {
+        if (name.contains (upgradePortText))
+            ++upgradePorts;
+
+        if (portNameToProductId (name) == ProductId (productId))
+            ++productPorts;
+    }
+
+    return weight * upgradePorts + productPorts;
+}
+
+} // namespace velk
