@@ -1,16 +1,13 @@
 #include "model/ControllerImage.h"
 
+#include "support/MidiBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace
 {
-    std::vector<int> bytesOf (const juce::MidiMessage& m)
-    {
-        return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
-    }
-
     class ControllerImageTest : public testing::Test
     {
     protected:

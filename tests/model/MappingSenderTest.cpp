@@ -1,4 +1,5 @@
 #include "common/DocumentKeys.h"
+#include "support/MidiBytes.h"
 #include "support/ModelFixture.h"
 #include "support/SimulatedMidi.h"
 
@@ -7,11 +8,6 @@
 namespace
 {
     const juce::String portName ("Orvane 61 MIDI 1");
-
-    std::vector<int> bytesOf (const juce::MidiMessage& m)
-    {
-        return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
-    }
 
     class MappingSenderTest : public ModelFixture
     {

@@ -1,5 +1,7 @@
 #include "upgrader/UpgradeProtocol.h"
 
+#include "support/MidiBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -8,11 +10,6 @@ using namespace UpgradeProtocol;
 
 namespace
 {
-    std::vector<int> bytesOf (const juce::MidiMessage& message)
-    {
-        return { message.getRawData(), message.getRawData() + message.getRawDataSize() };
-    }
-
     template <typename Container>
     std::vector<int> bytesOf (const Container& bytes)
     {
