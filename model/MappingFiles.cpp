@@ -2,6 +2,7 @@
 
 #include "common/DocumentKeys.h"
 #include "common/Predicates.h"
+#include "common/XmlGate.h"
 #include "model/ControllerImage.h"
 
 namespace
@@ -68,7 +69,7 @@ juce::Result Varnel::saveMapping (const juce::File& file)
 
 juce::Result Varnel::loadMapping (const juce::File& file)
 {
-    const auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    const auto xml = XmlGate::parseFile (file, XmlGate::mappingFile);
 
     if (xml == nullptr)
         return juce::Result::fail ("Could not load mapping data");

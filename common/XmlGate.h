@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The one way in for XML that comes from outside the program (mapping files, the firmware
+    catalogue). JUCE's parser is not safe on hostile input, so a document is first checked by
+    expat and only then handed to JUCE, from the same bytes.
+
+    A document passes when it is at most `maxBytes` long, is well-formed UTF-8 XML (whatever its
+    declaration says), has no DOCTYPE, no entity declarations, no processing instructions (the XML
+    declaration itself is allowed), no element nested deeper than `maxDepth` and no element with
+    the same attribute twice.
+*/
+namespace XmlGate
+{
+    struct Limits
+    {
+        size_t maxBytes;
+        int maxDepth;
+    };
+
+    /** A ".plix" mapping is about 3 KB and three levels deep. */
+    inline constexpr Limits mappingFile { 256 * 1024, 16 };
+
+    /** A firmware catalogue: one list of entries. */
+    inline constexpr Limits catalogue { 1024 * 1024, 16 };
+
+    /** Checks a document; the failure text says what was refused (not meant for users). */
+    juce::Result check (const void* data, size_t size, const Limits& limits);
+
+    /** Checks and parses; nullptr when the document is refused or JUCE cannot parse it. */
+    std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits);
+    std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& data, const Limits& limits);
+
+    /** Reads at most maxBytes + 1 bytes of the file, then as `parse`; nullptr for a missing file,
+        a folder, an unreadable or too large file. */
+    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits);
+}

@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Runner for tests that build components and open windows. Without an application object
+// JUCE treats X errors as fatal, and a bare Xvfb raises one for the first window; asking for
+// a (null) application object installs JUCE's tolerant handler instead.
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return RUN_ALL_TESTS();
+}
