@@ -33,6 +33,9 @@ AboutComponent::AboutComponent()
     rightsLine = std::make_unique<juce::Label> ("CopyrightLabel", juce::translate (aboutNotice));
     addAndMakeVisible (rightsLine.get());
     setUpLabel (*rightsLine, aboutFont (15.0f, "Regular"), juce::Justification::centredLeft);
+    // The line gets 5 pixels a character, less than the font needs: squeeze it rather than cut
+    // off the maker's name.
+    rightsLine->setMinimumHorizontalScale (0.5f);
 
     webLink = std::make_unique<juce::HyperlinkButton> (TRANS ("About Us"), juce::URL (makerSite));
     addAndMakeVisible (webLink.get());

@@ -45,6 +45,7 @@ TEST (AboutComponent, HoldsItsFourChildrenWithTheirTexts)
     EXPECT_EQ (link->findColour (juce::HyperlinkButton::textColourId), juce::Colour (0xffff0000));
 
     EXPECT_TRUE (aboutNotice.contains ("Velk Audio Works"));
+    EXPECT_LE (dynamic_cast<juce::Label*> (about.getChildComponent (1))->getMinimumHorizontalScale(), 0.6f);
     EXPECT_EQ (aboutNoticeLength, (unsigned int) aboutNotice.length());
 }
 
