@@ -1,0 +1,43 @@
+#include "editor/CtModeComboBox.h"
+
+#include "model/Varnel.h"
+
+namespace
+{
+    constexpr CtMode modesInItemOrder[CtMode::numChoosableModes] {
+        CtMode::nuendo, CtMode::cubase, CtMode::logic, CtMode::samplitude,
+        CtMode::abletonLive, CtMode::proTools, CtMode::userDefined, CtMode::reason
+    };
+
+    CtMode modelMode()
+    {
+        auto* model = Varnel::getInstance();
+        return model != nullptr ? model->getCtMode() : CtMode();
+    }
+}
+
+CtModeComboBox::CtModeComboBox()
+    : juce::ComboBox (juce::String())
+{
+    for (int m = 0; m < CtMode::numChoosableModes; ++m)
+    {
+        const auto name = CtMode (m).getDisplayName();
+
+        if (name.isNotEmpty())
+            addItem (juce::String::formatted ("%d) ", m + 1) + name, m + 1);
+    }
+
+    setSelectedItemIndex (modelMode(), juce::dontSendNotification);
+}
+
+CtModeComboBox::~CtModeComboBox() = default;
+
+CtMode CtModeComboBox::getSelectedMode() const
+{
+    const auto index = getSelectedItemIndex();
+
+    if (juce::isPositiveAndBelow (index, CtMode::numChoosableModes))
+        return modesInItemOrder[index];
+
+    return modelMode();
+}
