@@ -12,6 +12,8 @@ namespace
         bool passes;
     };
 
+    void PrintTo (const FilterCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
     class PortFilter : public testing::TestWithParam<FilterCase> {};
 }
 
