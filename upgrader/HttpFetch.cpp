@@ -70,9 +70,13 @@ Response open (const juce::URL& url, int timeoutMs, int maxRedirects)
     }
 }
 
-juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects, size_t maxBytes, juce::MemoryBlock& data)
+juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects, size_t maxBytes, juce::MemoryBlock& data,
+                      int* status)
 {
     auto response = open (url, timeoutMs, maxRedirects);
+
+    if (status != nullptr)
+        *status = response.stream != nullptr ? response.status : 0;
 
     if (! response.isSuccess())
         return juce::Result::fail (response.stream == nullptr ? "No answer" : "HTTP status " + juce::String (response.status));

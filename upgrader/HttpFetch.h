@@ -27,7 +27,8 @@ namespace HttpFetch
     Response open (const juce::URL& url, int timeoutMs, int maxRedirects);
 
     /** Reads a whole 2xx response into `data`; fails when nothing answered, on another status,
-        when more than `maxBytes` arrive, or when reading stalls past the time-out. */
+        when more than `maxBytes` arrive, or when reading stalls past the time-out. `status`
+        receives the HTTP status (0 when nothing answered). */
     juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects,
-                          size_t maxBytes, juce::MemoryBlock& data);
+                          size_t maxBytes, juce::MemoryBlock& data, int* status = nullptr);
 }
