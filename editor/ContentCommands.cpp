@@ -6,6 +6,7 @@
 #include "editor/DeviceSelectComponent.h"
 #include "model/Varnel.h"
 #include "upgrader/ProductTable.h"
+#include "upgrader/wizard/FirmwareUpgradeComponent.h"
 
 namespace
 {
@@ -169,7 +170,9 @@ void ContentComponent::saveFile()
 
 void ContentComponent::launchFirmwareUpgrade()
 {
-    // FIRMWARE-WIZARD: runs the upgrade wizard once it is part of the program.
+    // The wizard is modal; its result is not needed here.
+    if (auto* model = Varnel::getInstance())
+        velk::runFirmwareUpgrader (model->getProductId(), this, true, true);
 }
 
 //==============================================================================

@@ -260,3 +260,35 @@ TEST_F (PageCommands, TheLogoOpensTheAboutBoxAndTheTitleDoesNot)
     ASSERT_NE (about, nullptr);
     delete about;   // the dialog owns its content and is deleted by whoever closes it
 }
+
+TEST_F (PageCommands, FirmwareUpgradeOpensTheWizardForTheChosenModel)
+{
+    makePage();
+    choose (modelBox, 2);   // 103
+
+    // Cancelled at the warning.
+    juce::String warning;
+    whenModalAppears ([&warning] (juce::Component& modal)
+    {
+        warning = modal.getName();
+        clickButton (modal, "Cancel");
+    });
+    press (child<juce::Button> (firmwareButton));
+    EXPECT_EQ (warning, "Firmware Upgrader about to start");
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    // Confirmed: the wizard opens modally over the page until it is closed.
+    juce::String wizardTitle;
+    whenModalAppears ([&wizardTitle] (juce::Component& modal)
+    {
+        clickButton (modal, "OK");
+        whenModalAppears ([&wizardTitle] (juce::Component& wizard)
+        {
+            wizardTitle = wizard.getName();
+            wizard.exitModalState (0);
+        }, 200);
+    });
+    press (child<juce::Button> (firmwareButton));
+    EXPECT_EQ (wizardTitle, "Firmware Upgrade");
+    EXPECT_EQ (model().getProductId(), 103);
+}
