@@ -1,3 +1,4 @@
+#include "BenchModel.h"
 #include "model/ControllerImage.h"
 #include "model/SettingsStorage.h"
 #include "model/Varnel.h"
@@ -10,15 +11,6 @@
 namespace
 {
     const juce::String portName ("Orvane 61 MIDI 1");
-
-    /** The model is created once per process; its settings would go to a temporary folder. */
-    Varnel& benchmarkModel()
-    {
-        static juce::TemporaryFile settingsFolder;
-        static SettingsStorage::ScopedFolders folders (settingsFolder.getFile(), settingsFolder.getFile());
-        static MappingDocument appDocument;
-        return *Varnel::getInstance();
-    }
 
     /** Wall time of one mapping send to a simulated port, against its floor of 142 pauses of 2 ms. */
     void sendMapping (benchmark::State& state)
