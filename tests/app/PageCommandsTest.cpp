@@ -48,12 +48,6 @@ namespace
         return Varnel::getInstance()->getCurrentMapping().getControlById (32)[Keys::type].toString();
     }
 
-    juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &component, &component, now, position, now, 1, false };
-    }
 
     /** Answers the next file dialog with this file, typed into its name box. */
     void answerFileDialogWith (const juce::File& file, const juce::String& buttonText)

@@ -75,6 +75,14 @@ protected:
         dynamic_cast<juce::ComboBox&> (child (which)).setSelectedId (index + 1, juce::sendNotificationSync);
     }
 
+    /** A mouse event over the component at the position, as a move or a click delivers it. */
+    static juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &component, &component, now, position, now, 1, false };
+    }
+
     static void dispatch (int ms = 50) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
     SimulatedMidiSystem midi;

@@ -12,12 +12,6 @@ namespace
         return image;
     }
 
-    juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &component, &component, now, position, now, 0, false };
-    }
 
     bool isNear (juce::Colour actual, juce::uint32 expected, int tolerance = 3)
     {
