@@ -12,7 +12,7 @@
 */
 namespace
 {
-    using Handler = velk::FirmwareUpgradeComponent::MidiInputHandler;
+    using Handler = velk::FirmwareUpgraderBase::MidiInputHandler;
 
     constexpr size_t imageSize = UpgradeProtocol::maxImageSize;
     constexpr int packets = (int) ((imageSize + 511) / 512);

@@ -1,7 +1,7 @@
 #include "upgrader/LeaveUpgradeMode.h"
 
 #include "common/MidiPorts.h"
-#include "upgrader/FirmwareUpgradeComponent.h"
+#include "upgrader/FirmwareUpgraderBase.h"
 #include "upgrader/PortNames.h"
 #include "upgrader/UpgradeSending.h"
 
@@ -42,5 +42,5 @@ bool leaveUpgradeMode()
     }
 
     juce::Thread::sleep (50);
-    return velk::FirmwareUpgradeComponent::countPortsContaining (upgradePortText, true) < 1;
+    return velk::FirmwareUpgraderBase::countPortsContaining (upgradePortText, true) < 1;
 }

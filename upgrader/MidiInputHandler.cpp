@@ -16,12 +16,12 @@ namespace
     constexpr auto noOutputText = "No MIDI output device is open";
 }
 
-FirmwareUpgradeComponent::MidiInputHandler::MidiInputHandler (UploadOwner& uploadOwner)
+FirmwareUpgraderBase::MidiInputHandler::MidiInputHandler (UploadOwner& uploadOwner)
     : owner (uploadOwner), modelCode (uploadOwner.getTargetProduct())
 {
 }
 
-FirmwareUpgradeComponent::MidiInputHandler::~MidiInputHandler()
+FirmwareUpgraderBase::MidiInputHandler::~MidiInputHandler()
 {
     // The input goes first, so that no callback runs while the rest is taken down.
     if (midiInput != nullptr)
@@ -31,7 +31,7 @@ FirmwareUpgradeComponent::MidiInputHandler::~MidiInputHandler()
     midiOutput.reset();
 }
 
-void FirmwareUpgradeComponent::MidiInputHandler::open (const juce::String& portName)
+void FirmwareUpgraderBase::MidiInputHandler::open (const juce::String& portName)
 {
     close();
 
@@ -50,7 +50,7 @@ void FirmwareUpgradeComponent::MidiInputHandler::open (const juce::String& portN
     midiOutput = outputIndex >= 0 ? ports.openOutput (outputIndex) : nullptr;
 }
 
-void FirmwareUpgradeComponent::MidiInputHandler::close()
+void FirmwareUpgraderBase::MidiInputHandler::close()
 {
     if (midiInput == nullptr)
         return;
@@ -60,12 +60,12 @@ void FirmwareUpgradeComponent::MidiInputHandler::close()
     midiOutput.reset();
 }
 
-bool FirmwareUpgradeComponent::MidiInputHandler::isOpen() const noexcept
+bool FirmwareUpgraderBase::MidiInputHandler::isOpen() const noexcept
 {
     return midiInput != nullptr && midiOutput != nullptr;
 }
 
-void FirmwareUpgradeComponent::MidiInputHandler::loadFirmware (const juce::File& file)
+void FirmwareUpgraderBase::MidiInputHandler::loadFirmware (const juce::File& file)
 {
     firmwareData.free();
     firmwareSize = 0;
@@ -86,13 +86,13 @@ void FirmwareUpgradeComponent::MidiInputHandler::loadFirmware (const juce::File&
     firmwareSize = (std::uint32_t) juce::jmax (0, bytesRead);
 }
 
-void FirmwareUpgradeComponent::MidiInputHandler::clearAcks() noexcept
+void FirmwareUpgraderBase::MidiInputHandler::clearAcks() noexcept
 {
     for (auto* flag : { &resetAck, &blockAck, &eraseAck, &connectAck, &endFlag, &code3Ack })
         flag->store (false);
 }
 
-void FirmwareUpgradeComponent::MidiInputHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+void FirmwareUpgraderBase::MidiInputHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     switch (decodeUnitMessage (message))
     {
@@ -106,7 +106,7 @@ void FirmwareUpgradeComponent::MidiInputHandler::handleIncomingMidiMessage (juce
     }
 }
 
-bool FirmwareUpgradeComponent::MidiInputHandler::waitForFlag (const std::atomic<bool>& flag, int ticks,
+bool FirmwareUpgraderBase::MidiInputHandler::waitForFlag (const std::atomic<bool>& flag, int ticks,
                                                               const std::atomic<bool>* stopFlag)
 {
     for (int tick = 0; ! flag; ++tick)
@@ -123,18 +123,18 @@ bool FirmwareUpgradeComponent::MidiInputHandler::waitForFlag (const std::atomic<
     return true;
 }
 
-void FirmwareUpgradeComponent::MidiInputHandler::runMessageLoopOnce()
+void FirmwareUpgraderBase::MidiInputHandler::runMessageLoopOnce()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 }
 
-juce::Result FirmwareUpgradeComponent::MidiInputHandler::failUpload (const juce::String& text)
+juce::Result FirmwareUpgraderBase::MidiInputHandler::failUpload (const juce::String& text)
 {
     clearAcks();
     return juce::Result::fail (text);
 }
 
-juce::Result FirmwareUpgradeComponent::MidiInputHandler::uploadFirmware()
+juce::Result FirmwareUpgraderBase::MidiInputHandler::uploadFirmware()
 {
     if (midiInput == nullptr)
         return juce::Result::fail ("No MIDI input device is open");

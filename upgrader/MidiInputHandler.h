@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/MidiPorts.h"
-#include "upgrader/FirmwareUpgradeComponent.h"
+#include "upgrader/FirmwareUpgraderBase.h"
 #include "upgrader/UploadOwner.h"
 
 #include <atomic>
@@ -11,7 +11,7 @@
     decodes the unit's acknowledgements on the MIDI input thread (it only sets flags there) and
     uploads the image from the message thread: connect, erase, data packets, reset.
 */
-class velk::FirmwareUpgradeComponent::MidiInputHandler final : public juce::MidiInputCallback
+class velk::FirmwareUpgraderBase::MidiInputHandler final : public juce::MidiInputCallback
 {
 public:
     /** Takes the owner's target product as its model code, for good. */

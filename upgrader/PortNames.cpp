@@ -1,15 +1,11 @@
 #include "upgrader/PortNames.h"
 
 #include "common/MidiPorts.h"
-#include "upgrader/FirmwareUpgradeComponent.h"
-#include "upgrader/ProductTable.h"
+#include "upgrader/FirmwareUpgraderBase.h"
 
-namespace
+juce::StringArray rawPortNames (bool outputs)
 {
-    juce::StringArray rawPortNames (bool outputs)
-    {
-        return outputs ? midiPorts().getOutputNames() : midiPorts().getInputNames();
-    }
+    return outputs ? midiPorts().getOutputNames() : midiPorts().getInputNames();
 }
 
 juce::StringArray usablePortNames (bool outputs, bool excludeUpgradePorts)
@@ -74,7 +70,7 @@ bool isUsablePortName (const juce::String& name, bool listing, bool allowUpgrade
 
 bool isUpgradeDevice (const juce::String& name)
 {
-    using Wizard = velk::FirmwareUpgradeComponent;
+    using Wizard = velk::FirmwareUpgraderBase;
 
     if (name.containsIgnoreCase (upgradePortText))
         return true;
@@ -82,56 +78,3 @@ bool isUpgradeDevice (const juce::String& name)
     return Wizard::testMode && ! Wizard::autoMode
             && name.toLowerCase().trim().matchesWildcard ("VELK*Midi*", true);
 }
-
-//==============================================================================
-namespace velk
-{
-
-int FirmwareUpgradeComponent::countPortsContaining (juce::StringRef text, bool outputs)
-{
-    int count = 0;
-
-    for (const auto& name : rawPortNames (outputs))
-        if (name.contains (text))
-            ++count;
-
-    return count;
-}
-
-int FirmwareUpgradeComponent::indexOfPortContaining (juce::StringRef text, bool outputs)
-{
-    const auto names = portNames (outputs);
-
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].contains (text))
-            return i;
-
-    return -1;
-}
-
-juce::String FirmwareUpgradeComponent::findPortOfProduct (int productId, const juce::StringArray& names)
-{
-    for (const auto& name : names)
-        if (portNameToProductId (name) == ProductId (productId))
-            return name;
-
-    return {};
-}
-
-int FirmwareUpgradeComponent::countTargetDevices (int productId, int weight)
-{
-    int upgradePorts = 0, productPorts = 0;
-
-    for (const auto& name : rawPortNames (true))
-    {
-        if (name.contains (upgradePortText))
-            ++upgradePorts;
-
-        if (portNameToProductId (name) == ProductId (productId))
-            ++productPorts;
-    }
-
-    return weight * upgradePorts + productPorts;
-}
-
-} // namespace velk

@@ -12,6 +12,9 @@ inline constexpr const char* upgradePortText = "Velk firmware upgrade";
 /** How lists shown to the user name a port of a unit in upgrade mode. */
 inline constexpr const char* upgradePortDisplayName = "Velk firmware upgrade manager";
 
+/** The system's list of the moment, as it is: repeats, blanks and all. */
+juce::StringArray rawPortNames (bool outputs);
+
 /** Distinct, non-blank names of the list that isUsablePortName accepts as a listing, in list order. */
 juce::StringArray usablePortNames (bool outputs, bool excludeUpgradePorts);
 

@@ -1,5 +1,5 @@
 #include "support/SimulatedUnit.h"
-#include "upgrader/FirmwareUpgradeComponent.h"
+#include "upgrader/FirmwareUpgraderBase.h"
 #include "upgrader/LeaveUpgradeMode.h"
 #include "upgrader/UpgradeProtocol.h"
 
@@ -7,7 +7,7 @@
 
 namespace
 {
-    using Wizard = velk::FirmwareUpgradeComponent;
+    using Wizard = velk::FirmwareUpgraderBase;
 
     class UpgraderLeave : public testing::Test
     {

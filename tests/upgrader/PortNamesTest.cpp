@@ -1,12 +1,12 @@
 #include "support/SimulatedMidi.h"
-#include "upgrader/FirmwareUpgradeComponent.h"
+#include "upgrader/FirmwareUpgraderBase.h"
 #include "upgrader/PortNames.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    using Wizard = velk::FirmwareUpgradeComponent;
+    using Wizard = velk::FirmwareUpgraderBase;
 
     /** A port system with the given outputs and inputs; the wizard's flags start clear and are
         cleared again afterwards. */

@@ -9,7 +9,7 @@
 
 namespace
 {
-    using Handler = velk::FirmwareUpgradeComponent::MidiInputHandler;
+    using Handler = velk::FirmwareUpgraderBase::MidiInputHandler;
     using Stage = SimulatedUnit::Stage;
     using Reaction = SimulatedUnit::Reaction;
 

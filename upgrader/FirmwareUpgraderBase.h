@@ -5,11 +5,12 @@
 namespace velk
 {
 
-/** The firmware upgrade wizard. For now it holds the upgrader's process-wide mode flags and
-    the port-counting helpers that need no wizard instance; the upload engine is its nested
-    MidiInputHandler (upgrader/MidiInputHandler.h).
+/** What the firmware upgrade wizard (velk::FirmwareUpgradeComponent, upgrader/wizard/) shares with
+    the GUI-free upgrader: the process-wide mode flags, the port-counting helpers that need no
+    wizard instance, and the upload engine, its nested MidiInputHandler (upgrader/MidiInputHandler.h).
+    The wizard derives from it, so all of these are reached through the wizard's name as well.
 */
-class FirmwareUpgradeComponent final
+class FirmwareUpgraderBase
 {
 public:
     class MidiInputHandler;
@@ -48,6 +49,10 @@ public:
 
     /** weight × (outputs in upgrade mode) + (outputs of the product). */
     static int countTargetDevices (int productId, int weight);
+
+protected:
+    FirmwareUpgraderBase() = default;
+    ~FirmwareUpgraderBase() = default;
 };
 
 } // namespace velk

@@ -1,0 +1,174 @@
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// Start-up of the program against a bare JUCE window application of the same size: the time
+// from starting the process to the first paint of its window, seen from the X server (the
+// window is mapped and a pixel of its content shows the page's background colour), and the
+// peak resident memory by then. Needs an X display (./scripts/bench.sh runs under Xvfb).
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    struct Start
+    {
+        double ms = -1.0;
+        double peakMiB = 0.0;
+    };
+
+    /** The page's size: both programs open one window of it, and nothing else of that size. */
+    bool isPageSized (Display* display, Window window)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0
+            && attributes.width == 979 && attributes.height == 473;
+    }
+
+    unsigned long pixelAt (Display* display, Window window, int x, int y)
+    {
+        XImage* image = XGetImage (display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return 0;
+
+        const auto pixel = XGetPixel (image, 0, 0);
+        XDestroyImage (image);
+        return pixel & 0xffffff;
+    }
+
+    int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+    /** Starts the program and waits for its window to show its background. */
+    Start startOnce (const char* program, const std::string& settingsDir)
+    {
+        Display* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return {};
+
+        XSetErrorHandler (ignoreXErrors);
+        XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+        XSync (display, False);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+        ::setenv ("ORVANE_PLIX_SETTINGS_DIR", settingsDir.c_str(), 1);
+        char* argv[] = { const_cast<char*> (program), nullptr };
+        pid_t pid = 0;
+        const auto started = Clock::now();
+
+        if (posix_spawn (&pid, program, &actions, nullptr, argv, environ) != 0)
+        {
+            posix_spawn_file_actions_destroy (&actions);
+            XCloseDisplay (display);
+            return {};
+        }
+
+        posix_spawn_file_actions_destroy (&actions);
+
+        Start result;
+        std::vector<Window> mapped;
+        const auto deadline = started + std::chrono::seconds (20);
+
+        while (result.ms < 0 && Clock::now() < deadline)
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+
+                if (event.type == MapNotify)
+                    mapped.push_back (event.xmap.window);
+            }
+
+            // A window is mapped before it reaches its size and before its first paint.
+            for (auto window : mapped)
+            {
+                if (isPageSized (display, window) && pixelAt (display, window, 5, 5) == 0xeeeeee)
+                {
+                    result.ms = std::chrono::duration<double, std::milli> (Clock::now() - started).count();
+                    break;
+                }
+            }
+
+            pollfd fd { ConnectionNumber (display), POLLIN, 0 };
+            ::poll (&fd, 1, mapped.empty() ? 1 : 0);
+        }
+
+        ::kill (pid, SIGKILL);
+        int status = 0;
+        rusage usage {};
+        ::wait4 (pid, &status, 0, &usage);
+        result.peakMiB = (double) usage.ru_maxrss / 1024.0;   // ru_maxrss is in KiB
+
+        XCloseDisplay (display);
+        return result;
+    }
+
+    void startUp (benchmark::State& state)
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+        {
+            state.SkipWithError ("needs an X display");
+            return;
+        }
+
+        char folderTemplate[] = "/tmp/plix-startup-XXXXXX";
+        const std::string settingsDir = ::mkdtemp (folderTemplate);
+
+        double programMs = 0, bareMs = 0, programMiB = 0, bareMiB = 0;
+        int runs = 0;
+
+        for (auto _ : state)
+        {
+            // Side by side: one start of each per iteration.
+            const auto bare = startOnce (PLIX_BARE_WINDOW_APP, settingsDir);
+            const auto program = startOnce (PLIX_PROGRAM, settingsDir);
+
+            if (program.ms < 0 || bare.ms < 0)
+            {
+                state.SkipWithError ("a window did not show");
+                break;
+            }
+
+            state.SetIterationTime (program.ms / 1000.0);
+            programMs += program.ms;
+            bareMs += bare.ms;
+            programMiB = std::max (programMiB, program.peakMiB);
+            bareMiB = std::max (bareMiB, bare.peakMiB);
+            ++runs;
+        }
+
+        if (runs > 0)
+        {
+            state.counters["program_ms"] = programMs / runs;
+            state.counters["bare_ms"] = bareMs / runs;
+            state.counters["time_ratio"] = programMs / bareMs;
+            state.counters["program_MiB"] = programMiB;
+            state.counters["bare_MiB"] = bareMiB;
+            state.counters["extra_MiB"] = programMiB - bareMiB;
+        }
+
+        std::system (("rm -rf '" + settingsDir + "'").c_str());
+    }
+}
+
+BENCHMARK (startUp)->UseManualTime()->Iterations (10)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,205 @@
+// The editor page's command buttons and keys.
+
+#include "editor/ContentComponent.h"
+
+#include "common/EditorPorts.h"
+#include "editor/DeviceSelectComponent.h"
+#include "model/Varnel.h"
+#include "upgrader/ProductTable.h"
+#include "upgrader/wizard/FirmwareUpgradeComponent.h"
+
+namespace
+{
+    constexpr const char* mappingPattern = "*.plix";
+    constexpr const char* mappingExtension = ".plix";
+
+    /** The letter of a key, whatever case and modifiers it arrived with. */
+    juce::juce_wchar upperCaseKey (const juce::KeyPress& key)
+    {
+        return juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    }
+
+    /** A name typed without the extension gets it, so that "Load File" finds the file again.
+        When that names an existing file the user is asked, as for the name typed. */
+    juce::File withMappingExtension (const juce::File& chosen)
+    {
+        if (chosen.hasFileExtension (mappingExtension))
+            return chosen;
+
+        const auto file = chosen.getSiblingFile (chosen.getFileName() + mappingExtension);
+
+        if (file.exists()
+            && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon,
+                                                     "File already exists",
+                                                     "There's already a file called: " + file.getFullPathName()
+                                                         + "\n\nAre you sure you want to overwrite it?",
+                                                     "Overwrite", "Cancel"))
+            return {};
+
+        return file;
+    }
+}
+
+void ContentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &connectButton)
+        connect();
+    else if (button == &sendButton)
+        sendData();
+    else if (button == &loadButton)
+        loadFile();
+    else if (button == &saveButton)
+        saveFile();
+    else if (button == &firmwareButton)
+        launchFirmwareUpgrade();
+    else if (auto* control = dynamic_cast<MappableButton*> (button))
+        selectControl (*control);
+}
+
+//==============================================================================
+void ContentComponent::chooseDefaultPort()
+{
+    if (selectedDeviceName.isEmpty())
+        selectedDeviceName = firstSupportedPortName (isEditorProductId);
+}
+
+void ContentComponent::followPortModel()
+{
+    const auto pid = portNameToProductId (selectedDeviceName).value();
+
+    if (! isEditorProductId (pid))
+        return;
+
+    if (auto* model = Varnel::getInstance())
+        model->setProductId (pid);
+
+    selectModelIndex (modelIndexFromProductId (pid));
+}
+
+void ContentComponent::connect()
+{
+    chooseDefaultPort();
+
+    auto content = std::make_unique<DeviceSelectComponent>();
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Select your device";
+    options.content.setNonOwned (content.get());
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+
+    if (options.runModal() > 0)
+        if (auto* model = Varnel::getInstance())
+            model->setOutputDeviceName (content->getChosenName());
+
+    followPortModel();
+}
+
+void ContentComponent::sendData()
+{
+    if (selectedDeviceName.isEmpty())
+    {
+        chooseDefaultPort();
+        followPortModel();
+    }
+
+    auto* model = Varnel::getInstance();
+
+    if (model == nullptr)
+        return;
+
+    model->setOutputDeviceName (selectedDeviceName);
+    const auto result = model->sendToDevice();
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Send Mapping",
+                                            result.failed() ? result.getErrorMessage() : juce::String ("Done!"));
+}
+
+void ContentComponent::loadFile()
+{
+    juce::FileChooser chooser ("Load Mapping", {}, mappingPattern, true, false, nullptr);
+
+    if (! chooser.browseForFileToOpen())
+        return;
+
+    auto* model = Varnel::getInstance();
+
+    if (model == nullptr)
+        return;
+
+    // A failed load tells the user nothing; the page shows whatever the mapping now is.
+    model->loadMapping (chooser.getResult());
+
+    const auto mode = model->getCurrentMapping().getCtMode();
+    ctModeBox.setSelectedItemIndex (juce::isPositiveAndBelow ((int) mode, ctModeBox.getNumItems()) ? (int) mode : -1,
+                                    juce::dontSendNotification);
+
+    // A file can leave a product id that is no model (0 when none was set since start):
+    // the first model is then shown and becomes the product.
+    auto pid = model->getProductId();
+
+    if (pid < 101 || pid > 125)
+    {
+        pid = productIdFromModelIndex (0);
+        model->setProductId (pid);
+    }
+
+    selectModelIndex (modelIndexFromProductId (pid));
+    refreshMappings();
+}
+
+void ContentComponent::saveFile()
+{
+    juce::FileChooser chooser ("Save Mapping", {}, mappingPattern, true, false, nullptr);
+
+    if (! chooser.browseForFileToSave (true))
+        return;
+
+    const auto file = withMappingExtension (chooser.getResult());
+
+    if (file == juce::File())
+        return;
+
+    // A failed save tells the user nothing.
+    if (auto* model = Varnel::getInstance())
+        model->saveMapping (file);
+}
+
+void ContentComponent::launchFirmwareUpgrade()
+{
+    // The wizard is modal; its result is not needed here.
+    if (auto* model = Varnel::getInstance())
+        velk::runFirmwareUpgrader (model->getProductId(), this, true, true);
+}
+
+//==============================================================================
+bool ContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    auto* model = Varnel::getInstance();
+    const auto mapping = model != nullptr ? model->getCurrentMapping() : MappingDocument (juce::ValueTree());
+
+    if (upperCaseKey (key) == 'R')
+    {
+        if (mapping.isValid())
+        {
+            auto copy = mapping;
+            copy.reset();
+        }
+
+        refreshMappings();
+    }
+    else if (upperCaseKey (key) == 'T')
+    {
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, {},
+                                           juce::String ((int) juce::SystemStats::getOperatingSystemType() - 256));
+    }
+    else if (key.getKeyCode() == juce::KeyPress::F1Key)
+    {
+        showAbout();
+    }
+
+    return juce::Component::keyPressed (key);
+}

@@ -1,0 +1,251 @@
+#include "support/LoopbackHttpServer.h"
+
+#include <csignal>
+
+namespace
+{
+    constexpr int requestReadTimeoutMs = 5000;
+    constexpr int longestStallMs = 60000;
+
+    juce::String reasonFor (int status)
+    {
+        switch (status)
+        {
+            case 200: return "OK";
+            case 301: return "Moved Permanently";
+            case 302: return "Found";
+            case 404: return "Not Found";
+            case 500: return "Internal Server Error";
+            default:  return "Status";
+        }
+    }
+
+    bool writeAll (juce::StreamingSocket& socket, const void* data, size_t size)
+    {
+        auto* bytes = static_cast<const char*> (data);
+
+        while (size > 0)
+        {
+            if (socket.waitUntilReady (false, requestReadTimeoutMs) != 1)
+                return false;
+
+            const auto written = socket.write (bytes, (int) juce::jmin (size, (size_t) 65536));
+
+            if (written <= 0)
+                return false;
+
+            bytes += written;
+            size -= (size_t) written;
+        }
+
+        return true;
+    }
+
+    /** The request's head, up to the blank line; empty when none arrives in time. */
+    juce::String readRequestHead (juce::StreamingSocket& socket)
+    {
+        juce::MemoryBlock head;
+        char c = 0;
+
+        while (head.getSize() < 16384)
+        {
+            if (socket.waitUntilReady (true, requestReadTimeoutMs) != 1 || socket.read (&c, 1, false) != 1)
+                return {};
+
+            head.append (&c, 1);
+
+            if (head.toString().endsWith ("\r\n\r\n"))
+                return head.toString();
+        }
+
+        return {};
+    }
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::withBody (const juce::String& text, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::withData (const juce::MemoryBlock& data)
+{
+    Reply reply;
+    reply.body = data;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::redirectTo (const juce::String& location, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.location = location;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::stalled()
+{
+    Reply reply;
+    reply.stallBeforeAnswer = true;
+    return reply;
+}
+
+LoopbackHttpServer::LoopbackHttpServer()
+{
+    // A client may hang up while a body is still being written (the reachability test closes
+    // its stream unread); that must end the write, not the test process.
+    std::signal (SIGPIPE, SIG_IGN);
+
+    if (! listener.createListener (0, "127.0.0.1"))
+        return;
+
+    port = listener.getBoundPort();
+    acceptor = std::thread ([this] { acceptLoop(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    stopped = true;
+    stopping.signal();
+    listener.close();
+
+    if (acceptor.joinable())
+        acceptor.join();
+
+    std::vector<std::thread> running;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        running.swap (connections);
+    }
+
+    for (auto& thread : running)
+        thread.join();
+}
+
+juce::String LoopbackHttpServer::getBaseAddress() const
+{
+    return "http://127.0.0.1:" + juce::String (port) + "/";
+}
+
+void LoopbackHttpServer::setReply (const juce::String& path, Reply reply)
+{
+    setReplies (path, { std::move (reply) });
+}
+
+void LoopbackHttpServer::setReplies (const juce::String& path, std::vector<Reply> sequence)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    replies[path] = std::move (sequence);
+}
+
+juce::StringArray LoopbackHttpServer::requests() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return log;
+}
+
+int LoopbackHttpServer::numRequestsFor (const juce::String& path) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    int count = 0;
+
+    for (const auto& requested : log)
+        if (requested == path)
+            ++count;
+
+    return count;
+}
+
+void LoopbackHttpServer::clearRequests()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    log.clear();
+}
+
+void LoopbackHttpServer::acceptLoop()
+{
+    while (! stopped)
+    {
+        std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
+
+        if (connection == nullptr || stopped)
+            break;
+
+        const std::lock_guard<std::mutex> guard (lock);
+        connections.emplace_back ([this, c = connection.release()] { serve (std::unique_ptr<juce::StreamingSocket> (c)); });
+    }
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::nextReplyFor (const juce::String& path)
+{
+    const auto found = replies.find (path);
+
+    if (found == replies.end() || found->second.empty())
+        return Reply::withBody ("not found", 404);
+
+    auto& sequence = found->second;
+    auto reply = sequence.front();
+
+    if (sequence.size() > 1)
+        sequence.erase (sequence.begin());
+
+    return reply;
+}
+
+bool LoopbackHttpServer::pause (int milliseconds)
+{
+    return ! stopping.wait (milliseconds);
+}
+
+void LoopbackHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connection)
+{
+    const auto head = readRequestHead (*connection);
+
+    if (head.isEmpty())
+        return;
+
+    const auto path = head.upToFirstOccurrenceOf ("\r\n", false, false)
+                          .fromFirstOccurrenceOf (" ", false, false)
+                          .upToFirstOccurrenceOf (" ", false, false);
+
+    Reply reply;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        log.add (path);
+        reply = nextReplyFor (path);
+    }
+
+    if (reply.stallBeforeAnswer)
+    {
+        pause (longestStallMs);
+        return;
+    }
+
+    if (reply.delayMs > 0 && ! pause (reply.delayMs))
+        return;
+
+    juce::String headers;
+    headers << "HTTP/1.1 " << reply.status << " " << reasonFor (reply.status) << "\r\n"
+            << "Content-Length: " << (int) reply.body.getSize() << "\r\n"
+            << "Connection: close\r\n";
+
+    if (reply.location.isNotEmpty())
+        headers << "Location: " << reply.location << "\r\n";
+
+    headers << "\r\n";
+
+    if (! writeAll (*connection, headers.toRawUTF8(), headers.getNumBytesAsUTF8()))
+        return;
+
+    const auto bodySize = reply.stallInBody ? reply.body.getSize() / 2 : reply.body.getSize();
+
+    if (! writeAll (*connection, reply.body.getData(), bodySize))
+        return;
+
+    if (reply.stallInBody)
+        pause (longestStallMs);
+}

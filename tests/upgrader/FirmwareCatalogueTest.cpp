@@ -1,0 +1,231 @@
+#include "support/ScopedCatalogueServer.h"
+#include "upgrader/HttpFetch.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Reply = LoopbackHttpServer::Reply;
+
+    const auto threeEntries = catalogueXml ({ { "101", "Orvane 3", "1.2", "orvane3/fw_1_2.bin" },
+                                              { "102", "Orvane 4", "1.3", "orvane4/fw_1_3.bin" },
+                                              { "101", "Orvane 3", "1.4", "orvane3/fw_1_4.bin" } });
+
+    class FirmwareCatalogue : public testing::Test
+    {
+    protected:
+        juce::Result fetch (int productId)
+        {
+            return fetchFirmwareList (productId, firmwares);
+        }
+
+        void serve (const juce::String& path, Reply reply)    { scoped.server.setReply (path, std::move (reply)); }
+        juce::StringArray requests() const                    { return scoped.server.requests(); }
+
+        ScopedCatalogueServer scoped;
+        juce::ValueTree firmwares { "previous" };
+    };
+
+    struct DocumentCase { int productId; const char* path; };
+
+    class CatalogueDocument : public FirmwareCatalogue, public testing::WithParamInterface<DocumentCase> {};
+
+    TEST_P (CatalogueDocument, IsReadOverTwoConnections)
+    {
+        const auto [productId, path] = GetParam();
+        serve (path, Reply::withBody (catalogueXml ({ { juce::String (productId).toRawUTF8(), "X", "1", "x.bin" } })));
+
+        ASSERT_TRUE (fetch (productId).wasOk());
+        EXPECT_EQ (requests(), juce::StringArray (path, path));
+        EXPECT_EQ (firmwares.getNumChildren(), 1);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Products, CatalogueDocument,
+                              testing::Values (DocumentCase { 94, "/firmware-special.xml" },
+                                               DocumentCase { 130, "/firmware-special.xml" },
+                                               DocumentCase { 101, "/firmware.xml" },
+                                               DocumentCase { 131, "/firmware.xml" },
+                                               DocumentCase { 0, "/firmware.xml" }));
+
+    TEST_F (FirmwareCatalogue, UnknownProductsFailWithoutAnyRequest)
+    {
+        for (auto productId : { 2000, -1 })
+        {
+            EXPECT_EQ (fetch (productId).getErrorMessage(), "Cannot fetch firmware details for Unknown product");
+            EXPECT_EQ (firmwares.getType().toString(), "previous");
+        }
+
+        EXPECT_TRUE (requests().isEmpty());
+    }
+
+    TEST_F (FirmwareCatalogue, KeepsTheProductsEntriesInTheirOrder)
+    {
+        serve ("/firmware.xml", Reply::withBody (threeEntries));
+
+        ASSERT_TRUE (fetch (101).wasOk());
+        EXPECT_EQ (firmwares.getType().toString(), "firmwares");
+        ASSERT_EQ (firmwares.getNumChildren(), 2);
+        EXPECT_EQ (firmwares.getChild (0)["version"].toString(), "1.2");
+        EXPECT_EQ (firmwares.getChild (1)["version"].toString(), "1.4");
+    }
+
+    TEST_F (FirmwareCatalogue, NoEntryForTheProductLeavesAnEmptyTreeOfTheRootType)
+    {
+        serve ("/firmware.xml", Reply::withBody (threeEntries));
+
+        EXPECT_EQ (fetch (103).getErrorMessage(), "No firmware matches in the server, please try again manually!");
+        EXPECT_EQ (firmwares.getType().toString(), "firmwares");
+        EXPECT_EQ (firmwares.getNumChildren(), 0);
+    }
+
+    struct FailureCase
+    {
+        const char* name;
+        std::vector<Reply> replies;
+        const char* text;
+        int requests;
+    };
+
+    void PrintTo (const FailureCase& c, std::ostream* os)   { *os << c.name; }
+
+    juce::MemoryBlock bytes (std::initializer_list<int> values)
+    {
+        juce::MemoryBlock block;
+
+        for (auto v : values)
+        {
+            const auto c = (char) v;
+            block.append (&c, 1);
+        }
+
+        return block;
+    }
+
+    Reply stalledInBody()
+    {
+        auto reply = Reply::withBody (threeEntries);
+        reply.stallInBody = true;
+        return reply;
+    }
+
+    juce::String nested (int depth)
+    {
+        return juce::String::repeatedString ("<a pid=\"101\">", depth) + juce::String::repeatedString ("</a>", depth);
+    }
+
+    const juce::String unavailable = "The firmware server is currently unavailable.";
+    const juce::String connectionError = "Error connecting to server";
+    const juce::String unreadable = "Could not read server response";
+
+    std::vector<FailureCase> failureCases()
+    {
+        const auto ok = Reply::withBody (threeEntries);
+        auto invalidUtf8 = bytes ({ '<', 'a', '>', 0xff, '<', '/', 'a', '>' });
+
+        return {
+            { "NotFoundThreeTimes", { Reply::withBody ("gone", 404) }, unavailable.toRawUTF8(), 3 },
+            { "ServerErrorThreeTimes", { Reply::withBody ("broken", 500) }, unavailable.toRawUTF8(), 3 },
+            { "StalledServer", { Reply::stalled() }, unavailable.toRawUTF8(), 3 },
+            { "DocumentLostAfterReachability", { ok, Reply::withBody ("gone", 404) }, connectionError.toRawUTF8(), 2 },
+            { "DocumentStalledInBody", { ok, stalledInBody() }, connectionError.toRawUTF8(), 2 },
+            { "HugeDocument", { Reply::withBody ("<a>" + juce::String::repeatedString ("x", 1100 * 1024) + "</a>") },
+              connectionError.toRawUTF8(), 2 },
+            { "DeepDocument", { Reply::withBody (nested (40)) }, unreadable.toRawUTF8(), 2 },
+            { "Doctype", { Reply::withBody ("<!DOCTYPE a [<!ENTITY e \"x\">]><a><b pid=\"101\"/></a>") }, unreadable.toRawUTF8(), 2 },
+            { "ProcessingInstruction", { Reply::withBody ("<a><?y?>z</a>") }, unreadable.toRawUTF8(), 2 },
+            { "InvalidUtf8", { Reply::withData (invalidUtf8) }, unreadable.toRawUTF8(), 2 },
+            { "NotXml", { Reply::withBody ("<html><body>index") }, unreadable.toRawUTF8(), 2 },
+            { "Empty", { Reply::withBody ("") }, unreadable.toRawUTF8(), 2 },
+        };
+    }
+
+    class CatalogueFailure : public FirmwareCatalogue, public testing::WithParamInterface<FailureCase> {};
+
+    TEST_P (CatalogueFailure, GivesItsTextAndLeavesTheTreeUntouched)
+    {
+        scoped.server.setReplies ("/firmware.xml", GetParam().replies);
+
+        EXPECT_EQ (fetch (101).getErrorMessage(), juce::String (GetParam().text));
+        EXPECT_EQ (requests().size(), GetParam().requests);
+        EXPECT_EQ (firmwares.getType().toString(), "previous");
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Documents, CatalogueFailure, testing::ValuesIn (failureCases()),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    TEST_F (FirmwareCatalogue, NothingListeningIsUnavailable)
+    {
+        const auto port = LoopbackHttpServer().getPort(); // closed again at once
+        setCatalogueBaseAddress ("http://127.0.0.1:" + juce::String (port));
+
+        EXPECT_EQ (fetch (101).getErrorMessage(), unavailable);
+    }
+
+    TEST_F (FirmwareCatalogue, FollowsARedirectOnTheSameHost)
+    {
+        serve ("/firmware.xml", Reply::redirectTo ("/moved/firmware.xml"));
+        serve ("/moved/firmware.xml", Reply::withBody (threeEntries));
+
+        EXPECT_TRUE (isServerReachable (juce::URL (scoped.server.getBaseAddress() + "firmware.xml")));
+        ASSERT_TRUE (fetch (101).wasOk());
+        EXPECT_EQ (firmwares.getNumChildren(), 2);
+    }
+
+    TEST_F (FirmwareCatalogue, RefusesARedirectToAnotherHost)
+    {
+        const auto elsewhere = "http://localhost:" + juce::String (scoped.server.getPort()) + "/elsewhere.xml";
+        serve ("/firmware.xml", Reply::redirectTo (elsewhere));
+        serve ("/elsewhere.xml", Reply::withBody (threeEntries));
+
+        EXPECT_EQ (fetch (101).getErrorMessage(), unavailable);
+        EXPECT_EQ (scoped.server.numRequestsFor ("/elsewhere.xml"), 0);
+    }
+
+    TEST (HttpRedirects, FollowOnlyToTheSameHostAndNeverDownToHttp)
+    {
+        struct Case { const char* from; const char* to; bool safe; };
+
+        for (const auto& c : { Case { "https://a.example/x", "https://a.example/y", true },
+                               Case { "http://a.example/x", "https://a.example/y", true },
+                               Case { "http://a.example/x", "http://A.example:81/y", true },
+                               Case { "https://a.example/x", "http://a.example/y", false },
+                               Case { "https://a.example/x", "https://b.example/y", false },
+                               Case { "https://a.example/x", "https://a.example.evil/y", false },
+                               Case { "https://a.example/x", "file:///etc/passwd", false },
+                               Case { "https://a.example/x", "ftp://a.example/y", false } })
+            EXPECT_EQ (HttpFetch::isSafeRedirect (juce::URL (c.from), juce::URL (c.to)), c.safe) << c.from << " -> " << c.to;
+    }
+
+    TEST (FirmwarePaths, OnlySafeRelativePathsGiveAnAddress)
+    {
+        for (const auto* path : { "fw.bin", "orvane3/fw_1_2.bin", "a/b/c-1.2+x.bin" })
+            EXPECT_TRUE (isSafeFirmwarePath (path)) << path;
+
+        for (const auto* path : { "", "/fw.bin", "../fw.bin", "a/../../fw.bin", "a/./fw.bin", "http://evil.example/fw.bin",
+                                  "//evil.example/fw.bin", "fw.bin?x=1", "fw.bin#top", "a\\fw.bin", "fw 1.bin",
+                                  "fw\t.bin", "fw\n.bin", "%2e%2e/fw.bin", "c:fw.bin" })
+            EXPECT_FALSE (isSafeFirmwarePath (path)) << path;
+    }
+
+    TEST_F (FirmwareCatalogue, EntriesWithoutASafeFwGiveAnEmptyAddress)
+    {
+        serve ("/firmware.xml", Reply::withBody (catalogueXml ({ { "101", "A", "1", "orvane3/a.bin" },
+                                                                  { "101", "B", "1", "" },
+                                                                  { "101", "C", "1", "../c.bin" } })));
+        ASSERT_TRUE (fetch (101).wasOk());
+        ASSERT_EQ (firmwares.getNumChildren(), 3);
+
+        EXPECT_EQ (firmwareDownloadUrl (firmwares.getChild (0)).toString (false), scoped.server.getBaseAddress() + "orvane3/a.bin");
+        EXPECT_TRUE (firmwareDownloadUrl (firmwares.getChild (1)).isEmpty());
+        EXPECT_TRUE (firmwareDownloadUrl (firmwares.getChild (2)).isEmpty());
+    }
+
+    TEST (CatalogueBaseAddress, DefaultsToTheMakersServerAndEndsInASlash)
+    {
+        EXPECT_EQ (catalogueBaseAddress(), "https://firmware.velkaudioworks.example/");
+        setCatalogueBaseAddress ("http://127.0.0.1:8/x");
+        EXPECT_EQ (catalogueBaseAddress(), "http://127.0.0.1:8/x/");
+        setCatalogueBaseAddress ({});
+        EXPECT_EQ (catalogueBaseAddress(), defaultCatalogueBaseAddress);
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+#include <functional>
+
+/** Plays the user in front of modal windows: a timer that, step by step, waits until the topmost
+    modal component is the expected one and then acts on it (clicks a button, reads a box). It
+    keeps running inside nested modal loops, so it can answer the boxes that a step opens.
+*/
+class ModalScript final : private juce::Timer
+{
+public:
+    /** Called with the topmost modal component on each tick until it returns true. */
+    using Step = std::function<bool (juce::Component& top)>;
+
+    ModalScript();
+    ~ModalScript() override;
+
+    ModalScript& then (Step step);
+
+    /** Waits for an alert box, notes it in `boxes` as "title|text" and clicks the button. */
+    ModalScript& answerBox (const juce::String& buttonText = "OK");
+
+    /** Waits for a dialog window with this title and clicks a button of its content. */
+    ModalScript& clickInDialog (const juce::String& title, const juce::String& buttonText);
+
+    /** Waits for a window with this title on top and runs the action on it. */
+    ModalScript& onWindow (const juce::String& title, std::function<void (juce::Component&)> action);
+
+    bool isDone() const noexcept               { return steps.empty(); }
+
+    /** The boxes met so far, as "title|text". */
+    juce::StringArray boxes;
+
+    static juce::Component* topModal();
+    static juce::Button* findButton (juce::Component& root, const juce::String& text);
+    static juce::String describeBox (juce::AlertWindow& box);
+
+private:
+    void timerCallback() override;
+
+    std::deque<Step> steps;
+};

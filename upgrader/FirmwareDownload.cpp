@@ -1,0 +1,79 @@
+#include "upgrader/FirmwareDownload.h"
+
+#include "upgrader/HttpFetch.h"
+#include "upgrader/UpgradeProtocol.h"
+
+namespace
+{
+    constexpr int maxRedirects = 5;
+
+    bool isWorthRetrying (int status) noexcept
+    {
+        return status == 0 || status >= 500;
+    }
+}
+
+FirmwareDownload::FirmwareDownload (const juce::URL& url, const juce::File& file)
+    : juce::Thread ("Firmware download"), address (url), target (file)
+{
+    if (address.isEmpty())
+        finish (juce::Result::fail ("No download address"));
+    else
+        startThread();
+}
+
+FirmwareDownload::~FirmwareDownload()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (2 * timeoutMs);
+}
+
+juce::Result FirmwareDownload::getResult() const
+{
+    const juce::ScopedLock lock (resultLock);
+    return result;
+}
+
+void FirmwareDownload::finish (const juce::Result& outcome)
+{
+    if (outcome.failed())
+        target.deleteFile();
+
+    {
+        const juce::ScopedLock lock (resultLock);
+        result = outcome;
+    }
+
+    finished = true;
+}
+
+void FirmwareDownload::run()
+{
+    finish (download());
+}
+
+juce::Result FirmwareDownload::download()
+{
+    auto outcome = juce::Result::fail ("Not tried");
+
+    for (int attempt = 0; attempt < attempts && ! threadShouldExit(); ++attempt)
+    {
+        if (attempt > 0 && wait (pauseBetweenAttemptsMs))
+            break; // told to stop
+
+        juce::MemoryBlock image;
+        int status = 0;
+        outcome = HttpFetch::readAll (address, timeoutMs, maxRedirects, UpgradeProtocol::maxImageSize, image, &status);
+
+        if (outcome.wasOk())
+            return target.replaceWithData (image.getData(), image.getSize())
+                       ? juce::Result::ok()
+                       : juce::Result::fail ("Could not write " + target.getFullPathName());
+
+        if (! isWorthRetrying (status))
+            break;
+    }
+
+    return outcome;
+}

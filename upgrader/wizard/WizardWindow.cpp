@@ -1,0 +1,66 @@
+#include "upgrader/wizard/WizardWindow.h"
+
+#include "upgrader/wizard/FirmwareUpgradeComponent.h"
+
+namespace velk
+{
+
+WizardWindow::WizardWindow (const juce::String& title, std::unique_ptr<FirmwareUpgradeComponent> wizard,
+                            juce::Component* componentToCentreAround)
+    : juce::DialogWindow (title, juce::Colours::lightgrey, false, true,
+                          componentToCentreAround != nullptr
+                              ? juce::Component::getApproximateScaleFactorForComponent (componentToCentreAround)
+                              : 1.0f)
+{
+    setContentOwned (wizard.release(), true);
+    centreAroundComponent (componentToCentreAround, getWidth(), getHeight());
+    setResizable (false, false);
+    setUsingNativeTitleBar (true);
+}
+
+WizardWindow::~WizardWindow()
+{
+    // The wizard's destructor still finds its window (it tells units to leave upgrade mode).
+    clearContentComponent();
+}
+
+void WizardWindow::closeButtonPressed()
+{
+    if (auto* wizard = dynamic_cast<FirmwareUpgradeComponent*> (getContentComponent()))
+        wizard->userTriedToCloseWindow();
+    else
+        requestDismiss();
+}
+
+void WizardWindow::requestDismiss()
+{
+    if (runningSteps > 0)
+        dismissPending = true;
+    else
+        dismiss();
+}
+
+void WizardWindow::dismiss()
+{
+    dismissPending = false;
+    exitModalState (0);
+    setVisible (false);
+}
+
+WizardWindow::ScopedStep::ScopedStep (juce::Component& content)
+    : window (content.findParentComponentOfClass<WizardWindow>())
+{
+    if (window != nullptr)
+        ++window->runningSteps;
+}
+
+WizardWindow::ScopedStep::~ScopedStep()
+{
+    if (window == nullptr)
+        return;
+
+    if (--window->runningSteps == 0 && window->dismissPending)
+        window->dismiss();
+}
+
+} // namespace velk

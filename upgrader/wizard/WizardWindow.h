@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velk
+{
+
+class FirmwareUpgradeComponent;
+
+/** The wizard's modal dialog window. Its close button asks the wizard (which may refuse), and a
+    close the wizard asks for is held back until the outermost running step has returned, so the
+    wizard is never deleted inside one of its steps' nested message loops. The window owns the
+    wizard and is itself owned by whoever runs it, never deleted from inside a message.
+*/
+class WizardWindow final : public juce::DialogWindow
+{
+public:
+    WizardWindow (const juce::String& title, std::unique_ptr<FirmwareUpgradeComponent> wizard,
+                  juce::Component* componentToCentreAround);
+    ~WizardWindow() override;
+
+    /** The close button and the window manager's close request go to the wizard. */
+    void closeButtonPressed() override;
+
+    /** Ends the modal loop with 0 now, or when the running steps have returned. */
+    void requestDismiss();
+
+    /** Marks a step (or any nested modal stretch) as running for its lifetime. */
+    class ScopedStep final
+    {
+    public:
+        explicit ScopedStep (juce::Component& content);
+        ~ScopedStep();
+
+    private:
+        juce::Component::SafePointer<WizardWindow> window;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedStep)
+    };
+
+    bool isStepRunning() const noexcept      { return runningSteps > 0; }
+    bool isDismissPending() const noexcept   { return dismissPending; }
+
+private:
+    void dismiss();
+
+    int runningSteps = 0;
+    bool dismissPending = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WizardWindow)
+};
+
+} // namespace velk
