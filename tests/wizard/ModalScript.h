@@ -31,6 +31,12 @@ public:
 
     bool isDone() const noexcept               { return steps.empty(); }
 
+    /** Set when the script gave up waiting and closed the modal windows, so a test fails
+        instead of hanging. */
+    bool timedOut() const noexcept             { return gaveUp; }
+
+    static constexpr int patienceMs = 30000;
+
     /** The boxes met so far, as "title|text". */
     juce::StringArray boxes;
 
@@ -42,4 +48,6 @@ private:
     void timerCallback() override;
 
     std::deque<Step> steps;
+    juce::uint32 lastProgress = juce::Time::getMillisecondCounter();
+    bool gaveUp = false;
 };
