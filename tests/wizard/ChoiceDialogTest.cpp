@@ -15,14 +15,7 @@ namespace
 
     juce::ComboBox* findBox (juce::Component& root)
     {
-        if (auto* box = dynamic_cast<juce::ComboBox*> (&root))
-            return box;
-
-        for (auto* child : root.getChildren())
-            if (auto* box = findBox (*child))
-                return box;
-
-        return nullptr;
+        return ModalScript::findDescendant<juce::ComboBox> (root);
     }
 
     class ChoiceDialogs : public testing::Test
@@ -38,7 +31,7 @@ namespace
             Wizard::autoMode = Wizard::testMode = false;
         }
 
-        void addOutputs (const juce::StringArray& names)
+        void addOutputs (const std::vector<const char*>& names)
         {
             for (const auto& name : names)
                 midi.addOutput (name);
@@ -89,9 +82,9 @@ namespace
     struct PreselectionCase
     {
         const char* name;
-        juce::StringArray outputs;
+        std::vector<const char*> outputs;
         const char* target;
-        juce::String chosen;
+        const char* chosen;
         bool warns;
     };
 
@@ -108,7 +101,7 @@ namespace
 
         velk::DeviceSelectComponent dialog (101, GetParam().target);
 
-        EXPECT_EQ (dialog.getChosenName(), GetParam().chosen);
+        EXPECT_EQ (dialog.getChosenName(), juce::String (GetParam().chosen));
         EXPECT_EQ (script.boxes, GetParam().warns ? juce::StringArray ("|Warning: Cannot find target unit!")
                                                   : juce::StringArray());
     }

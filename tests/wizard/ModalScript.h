@@ -41,6 +41,20 @@ public:
     juce::StringArray boxes;
 
     static juce::Component* topModal();
+
+    /** The first component of the type at or below `root`, depth first. */
+    template <typename ComponentType>
+    static ComponentType* findDescendant (juce::Component& root)
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (&root))
+            return found;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findDescendant<ComponentType> (*child))
+                return found;
+
+        return nullptr;
+    }
     static juce::Button* findButton (juce::Component& root, const juce::String& text);
     static juce::String describeBox (juce::AlertWindow& box);
 
