@@ -21,6 +21,9 @@ namespace
         return juce::URL (origin + "/" + path.upToLastOccurrenceOf ("/", true, false) + location);
     }
 
+    /** A whole transfer may take this many connection time-outs. */
+    constexpr int transferTimeouts = 10;
+
     bool isRedirectStatus (int status) noexcept
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -85,9 +88,14 @@ juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects, siz
     juce::HeapBlock<char> buffer (8192);
 
     // A stalled transfer ends within the time-out (the connection's low-speed limit); the
-    // size cap ends one that trickles on.
+    // size cap and an overall deadline end one that trickles on.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (transferTimeouts * timeoutMs);
+
     for (;;)
     {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return juce::Result::fail ("Too slow");
+
         const auto got = response.stream->read (buffer.get(), 8192);
 
         if (got <= 0)

@@ -27,7 +27,8 @@ namespace HttpFetch
     Response open (const juce::URL& url, int timeoutMs, int maxRedirects);
 
     /** Reads a whole 2xx response into `data`; fails when nothing answered, on another status,
-        when more than `maxBytes` arrive, or when reading stalls past the time-out. `status`
+        when more than `maxBytes` arrive, when reading stalls past the time-out, or when the whole
+        transfer takes longer than ten time-outs. `status`
         receives the HTTP status (0 when nothing answered). */
     juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects,
                           size_t maxBytes, juce::MemoryBlock& data, int* status = nullptr);

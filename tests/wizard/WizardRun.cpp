@@ -60,6 +60,20 @@ void WizardRun::finishAfter (int steps, std::function<void (Wizard&)> inspect)
     });
 }
 
+void WizardRun::thenClick (int button, int steps)
+{
+    script.then ([this, button, steps] (juce::Component& top)
+    {
+        auto* window = dynamic_cast<velk::WizardWindow*> (&top);
+
+        if (window == nullptr || window->isStepRunning() || window->getFinishedSteps() < steps)
+            return false;
+
+        wizard->getStepButton (button).triggerClick();
+        return true;
+    });
+}
+
 int WizardRun::run (int productId, bool online)
 {
     const auto result = velk::runFirmwareUpgrader (productId, nullptr, false, online);
@@ -101,6 +115,29 @@ ModalScript::Step chooseFile (const juce::File& file)
         browser->setFileName (file.getFullPathName());
         open->triggerClick();
         return true;
+    };
+}
+
+ModalScript::Step chooseDevice (const juce::String& displayName)
+{
+    return [displayName] (juce::Component& top)
+    {
+        if (top.getName() != "Choose Your Velk Device")
+            return false;
+
+        auto* box = ModalScript::findDescendant<juce::ComboBox> (top);
+
+        for (int i = 0; box != nullptr && i < box->getNumItems(); ++i)
+        {
+            if (box->getItemText (i) == displayName)
+            {
+                box->setSelectedItemIndex (i, juce::sendNotificationSync);
+                ModalScript::findButton (top, "OK")->triggerClick();
+                return true;
+            }
+        }
+
+        return false;
     };
 }
 

@@ -26,6 +26,9 @@ public:
         Call after the steps that answer the boxes on the way. */
     void finishAfter (int steps, std::function<void (Wizard&)> inspect = {});
 
+    /** Clicks step button `button` once `steps` outermost steps have returned. */
+    void thenClick (int button, int steps);
+
     /** Opens the wizard for the product and runs the script; the dialog's result. */
     int run (int productId = 101, bool online = true);
 
@@ -43,6 +46,9 @@ juce::MemoryBlock imageOfSize (size_t size);
 
 /** Answers a file chooser: types the path into JUCE's own dialog and clicks "Open". */
 ModalScript::Step chooseFile (const juce::File& file);
+
+/** Picks the entry shown as `displayName` in the device dialog and clicks OK. */
+ModalScript::Step chooseDevice (const juce::String& displayName);
 
 /** Answers a file chooser with "Cancel". */
 ModalScript::Step cancelFileChooser();

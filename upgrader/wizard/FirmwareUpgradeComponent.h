@@ -74,6 +74,7 @@ public:
     juce::TextButton& getStepButton (int index)           { return stepButtons[(size_t) index]; }
     juce::String getStatusText() const                    { return statusLabel.getText(); }
     MidiInputHandler* getMidiHandler() const noexcept     { return midiHandler.get(); }
+    juce::File getFirmwareFile() const                    { return firmwareFile; }
 
     static constexpr int numSteps = 5;
 
