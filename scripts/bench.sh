@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build --parallel "$(nproc)" --target plix_bench
-./build/bench/plix_bench "$@"
+# The wizard's benchmark opens windows: the run has a virtual display.
+xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/plix_bench "$@"

@@ -35,6 +35,7 @@ namespace
 
         int step = 0, runs = 0;
         juce::String status;
+        juce::File download;
 
         startWith (0, [] (Wizard&) { Wizard::autoMode = true; });
         finishAfter (1, [&] (Wizard& w)
@@ -42,6 +43,7 @@ namespace
             step = w.getCurrentStep();
             runs = Wizard::runCount;
             status = w.getStatusText();
+            download = w.getFirmwareFile();
         });
 
         EXPECT_EQ (run (101, true), 0);
@@ -54,6 +56,8 @@ namespace
         EXPECT_EQ (status, "Firmware Upgrade");
         EXPECT_FALSE (unit.isInUpgradeMode());
         EXPECT_TRUE (script.boxes.isEmpty()) << script.boxes.joinIntoString ("; ");
+        EXPECT_TRUE (download.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+        EXPECT_FALSE (download.exists());
         EXPECT_EQ (catalogue.server.requests(), juce::StringArray ({ "/firmware.xml", "/firmware.xml", "/fw/image.bin" }));
     }
 
