@@ -46,9 +46,11 @@ namespace
             dynamic_cast<juce::DialogWindow&> (window).closeButtonPressed();
         });
 
+        Wizard::osGeneration = 99;
         EXPECT_EQ (velk::runFirmwareUpgrader (101, nullptr, false, true), 0);
         EXPECT_TRUE (script.isDone());
         EXPECT_EQ (title, "Firmware Upgrade");
+        EXPECT_EQ (Wizard::osGeneration, 0); // not Windows: no upload pacing
         EXPECT_EQ (enabledButtons, 1);
     }
 
