@@ -69,6 +69,9 @@ juce::Result FirmwareDownload::download()
         const auto started = juce::Time::getMillisecondCounter();
         outcome = HttpFetch::readAll (address, timeoutMs, maxRedirects, UpgradeProtocol::maxImageSize, image, &status);
 
+        if (outcome.wasOk() && image.getSize() > UpgradeProtocol::maxImageSize)
+            return juce::Result::fail ("Larger than any firmware image");
+
         if (outcome.wasOk())
             return target.replaceWithData (image.getData(), image.getSize())
                        ? juce::Result::ok()

@@ -87,29 +87,27 @@ juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects, siz
     data.reset();
     juce::HeapBlock<char> buffer (8192);
 
-    // A stalled transfer ends within the time-out (the connection's low-speed limit); the
-    // size cap and an overall deadline end one that trickles on.
+    // A stalled transfer ends within the time-out (the connection's low-speed limit); an overall
+    // deadline ends one that trickles on.
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (transferTimeouts * timeoutMs);
 
-    for (;;)
+    while (data.getSize() <= maxBytes)
     {
         if (juce::Time::getMillisecondCounter() > deadline)
             return juce::Result::fail ("Too slow");
 
-        const auto got = response.stream->read (buffer.get(), 8192);
+        const auto wanted = (int) juce::jmin ((size_t) 8192, maxBytes + 1 - data.getSize());
+        const auto got = response.stream->read (buffer.get(), wanted);
 
         if (got <= 0)
             break;
 
         data.append (buffer.get(), (size_t) got);
-
-        if (data.getSize() > maxBytes)
-            return juce::Result::fail ("Too large");
     }
 
     const auto expected = response.stream->getTotalLength();
 
-    if (expected >= 0 && (juce::int64) data.getSize() != expected)
+    if (data.getSize() <= maxBytes && expected >= 0 && (juce::int64) data.getSize() != expected)
         return juce::Result::fail ("Transfer broken off");
 
     return juce::Result::ok();
