@@ -326,7 +326,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
     handler();
 
     const ScopedFlag active (selectStepActive);
-    const auto loaded = [this]
+    const auto loadImage = [this]
     {
         handler().loadFirmware (firmwareFile);
         setStep (3);
@@ -379,7 +379,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
 
             if (downloaded.wasOk())
             {
-                loaded();
+                loadImage();
             }
             else
             {
@@ -405,7 +405,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
 
             if (isMatchingFirmwareFile (firmwareFile.getFileNameWithoutExtension().toLowerCase().trim(), handler().getModelCode()))
             {
-                loaded();
+                loadImage();
             }
             else
             {
