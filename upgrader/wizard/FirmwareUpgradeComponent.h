@@ -86,6 +86,8 @@ private:
     bool runsOnWindows10OrLater() const override;
 
     void applyTitle (const juce::String& title);
+    /** Repeat mode: starts the next automatic run after the current one has returned. */
+    void startNextRun();
     MidiInputHandler& handler();
     /** Runs the device dialog for the model code and target name; the chosen name on result 1. */
     int runDeviceDialog (const juce::String& targetName, juce::String& chosenName, ProductId& chosenProduct);

@@ -13,6 +13,7 @@
 #include "upgrader/wizard/DeviceSelectComponent.h"
 #include "upgrader/wizard/FirmwareSelectComponent.h"
 #include "upgrader/wizard/WizardTexts.h"
+#include "upgrader/wizard/WizardWindow.h"
 
 namespace velk
 {
@@ -460,8 +461,21 @@ void FirmwareUpgradeComponent::upgradeStep()
         if (runCount >= countedRunLimit)
             runCount = 0;
         else
-            connectStep();
+            startNextRun();
     }
+}
+
+void FirmwareUpgradeComponent::startNextRun()
+{
+    // The next run starts once this one has returned, so that runs repeated until Escape do not
+    // nest ever deeper. Until it starts, the wizard counts as running a step (a close waits).
+    auto running = std::make_shared<WizardWindow::ScopedStep> (*this);
+
+    juce::MessageManager::callAsync ([wizard = SafePointer<FirmwareUpgradeComponent> (this), running]
+    {
+        if (wizard != nullptr && autoMode && repeatMode && ! abortRequested)
+            wizard->connectStep();
+    });
 }
 
 } // namespace velk
