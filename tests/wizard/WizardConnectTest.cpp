@@ -17,7 +17,7 @@ namespace
         const char* name;
         std::vector<const char*> ports;   // each listed as an output and an input
         const char* keys;                 // pressed before Connect
-        const char* chosen;               // the entry picked in the dialog
+        const char* chosen;               // the entry picked in the dialog; "": it confirms itself
         std::vector<const char*> answers; // the button clicked in each box, in order
         std::vector<const char*> boxes;
         int step;
@@ -47,7 +47,8 @@ namespace
             for (auto* key = c.keys; *key != 0; ++key)
                 w.keyPressed (juce::KeyPress (*key));
         });
-        script.then (chooseDevice (c.chosen));
+        if (juce::String (c.chosen).isNotEmpty())
+            script.then (chooseDevice (c.chosen));
 
         for (const auto* answer : c.answers)
             script.answerBox (answer);
@@ -91,6 +92,9 @@ namespace
                       "Orv-ane 3 MIDI 1", { "No" }, { leaveQuestion }, -1, 101, "Firmware Upgrade" },
         ConnectCase { "UnitsLeftInUpgradeModeDoNotLeave", { "Orv-ane 3 MIDI 1", "Velk firmware upgrade 1" }, "",
                       "Orv-ane 3 MIDI 1", { "Yes", "OK" }, { leaveQuestion, stillInUpgradeMode }, -1, 101, "Firmware Upgrade" },
+        ConnectCase { "UnitsLeftInUpgradeModeAreToldToLeaveWithoutAskingInAutoMode",
+                      { "Orv-ane 3 MIDI 1", "Velk firmware upgrade 1" }, "a", "", { "OK" }, { stillInUpgradeMode }, -1, 101,
+                      "Firmware Upgrade" },
         ConnectCase { "ChosenUpgradePortInTestMode", { "Velk firmware upgrade 1" }, "t", "Velk firmware upgrade manager",
                       {}, {}, 0, 101, "Firmware Upgrade.: Orvane 3" }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
