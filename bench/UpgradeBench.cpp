@@ -1,6 +1,4 @@
-#include "support/SimulatedUnit.h"
-#include "upgrader/MidiInputHandler.h"
-#include "upgrader/UpgradeProtocol.h"
+#include "UploadRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,46 +10,17 @@
 */
 namespace
 {
-    using Handler = velk::FirmwareUpgraderBase::MidiInputHandler;
+    using UploadRig::Handler;
+    using UploadRig::Rig;
 
     constexpr size_t imageSize = UpgradeProtocol::maxImageSize;
     constexpr int packets = (int) ((imageSize + 511) / 512);
     constexpr double floorMs = packets * Handler::tickMilliseconds;
 
-    class QuietOwner final : public velk::UploadOwner
-    {
-    public:
-        int getTargetProduct() const override                { return 103; }
-        void setUploadProgress (int, int, int) override      {}
-        void setStatusText (const juce::String&) override    {}
-        bool runsOnWindows10OrLater() const override         { return false; }
-    };
-
-    /** A unit in upgrade mode and the engine, opened on its port with the image loaded. */
-    struct Rig
-    {
-        explicit Rig (const juce::File& image)
-        {
-            unit.setReplyDelay (0);
-            unit.enterUpgradeMode();
-            handler.open ("Velk firmware upgrade 1");
-            handler.loadFirmware (image);
-        }
-
-        SimulatedMidiSystem midi;
-        SimulatedUnit unit { midi, "Orv-ane 5" };
-        QuietOwner owner;
-        Handler handler { owner };
-    };
-
     void BM_UploadFullImage (benchmark::State& state)
     {
         juce::TemporaryFile file (".bin");
-        juce::MemoryBlock image (imageSize);
-
-        for (size_t i = 0; i < imageSize; ++i)
-            image[i] = static_cast<char> (i * 31 + 7);
-
+        const auto image = UploadRig::largestImage();
         file.getFile().replaceWithData (image.getData(), image.getSize());
 
         double totalMs = 0.0;

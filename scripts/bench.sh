@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build --parallel "$(nproc)" --target plix_bench
-# The start-up benchmark opens windows: without a display the run gets a virtual one.
+# The start-up and wizard benchmarks open windows: without a display the run gets a virtual one.
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/plix_bench "$@"
 fi

@@ -7,9 +7,11 @@ namespace
 {
     constexpr int maxRedirects = 5;
 
-    bool isWorthRetrying (int status) noexcept
+    /** A refused connection or a server error may pass; a 4xx answer or a server that let the
+        time-out run out will not do better a second time. */
+    bool isWorthRetrying (int status, juce::uint32 elapsedMs) noexcept
     {
-        return status == 0 || status >= 500;
+        return (status == 0 && elapsedMs < (juce::uint32) FirmwareDownload::timeoutMs / 2) || status >= 500;
     }
 }
 
@@ -64,14 +66,18 @@ juce::Result FirmwareDownload::download()
 
         juce::MemoryBlock image;
         int status = 0;
+        const auto started = juce::Time::getMillisecondCounter();
         outcome = HttpFetch::readAll (address, timeoutMs, maxRedirects, UpgradeProtocol::maxImageSize, image, &status);
+
+        if (outcome.wasOk() && image.getSize() > UpgradeProtocol::maxImageSize)
+            return juce::Result::fail ("Larger than any firmware image");
 
         if (outcome.wasOk())
             return target.replaceWithData (image.getData(), image.getSize())
                        ? juce::Result::ok()
                        : juce::Result::fail ("Could not write " + target.getFullPathName());
 
-        if (! isWorthRetrying (status))
+        if (! isWorthRetrying (status, juce::Time::getMillisecondCounter() - started))
             break;
     }
 

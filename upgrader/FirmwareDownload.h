@@ -5,7 +5,8 @@
 /** Downloads a firmware image to a file on a thread of its own, so the caller's message loop
     keeps running. Each connection has a time-out, only a 2xx answer counts, and a body larger
     than the largest image is refused. A refused connection or a server error (5xx) is tried
-    again, up to three attempts in all; a 4xx answer is final. On failure the file is removed.
+    again, up to three attempts in all; a 4xx answer or a time-out is final. On failure the file
+    is removed.
 */
 class FirmwareDownload final : private juce::Thread
 {

@@ -32,6 +32,8 @@ public:
     static inline bool busy = false;
     /** Runs finished in automatic mode. */
     static inline int runCount = 0;
+    /** Counted automatic runs after which repeat mode stops (20; tests shorten it). */
+    static inline int countedRunLimit = 20;
     /** Operating-system type minus juce::SystemStats::Windows on Windows (Windows 10 is 7), else 0. */
     static inline int osGeneration = 0;
 

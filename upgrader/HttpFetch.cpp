@@ -21,6 +21,9 @@ namespace
         return juce::URL (origin + "/" + path.upToLastOccurrenceOf ("/", true, false) + location);
     }
 
+    /** A whole transfer may take this many connection time-outs. */
+    constexpr int transferTimeouts = 10;
+
     bool isRedirectStatus (int status) noexcept
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -84,24 +87,27 @@ juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects, siz
     data.reset();
     juce::HeapBlock<char> buffer (8192);
 
-    // A stalled transfer ends within the time-out (the connection's low-speed limit); the
-    // size cap ends one that trickles on.
-    for (;;)
+    // A stalled transfer ends within the time-out (the connection's low-speed limit); an overall
+    // deadline ends one that trickles on.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (transferTimeouts * timeoutMs);
+
+    while (data.getSize() <= maxBytes)
     {
-        const auto got = response.stream->read (buffer.get(), 8192);
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return juce::Result::fail ("Too slow");
+
+        const auto wanted = (int) juce::jmin ((size_t) 8192, maxBytes + 1 - data.getSize());
+        const auto got = response.stream->read (buffer.get(), wanted);
 
         if (got <= 0)
             break;
 
         data.append (buffer.get(), (size_t) got);
-
-        if (data.getSize() > maxBytes)
-            return juce::Result::fail ("Too large");
     }
 
     const auto expected = response.stream->getTotalLength();
 
-    if (expected >= 0 && (juce::int64) data.getSize() != expected)
+    if (data.getSize() <= maxBytes && expected >= 0 && (juce::int64) data.getSize() != expected)
         return juce::Result::fail ("Transfer broken off");
 
     return juce::Result::ok();

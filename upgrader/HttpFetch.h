@@ -26,9 +26,11 @@ namespace HttpFetch
         itself, so it never counts as success. */
     Response open (const juce::URL& url, int timeoutMs, int maxRedirects);
 
-    /** Reads a whole 2xx response into `data`; fails when nothing answered, on another status,
-        when more than `maxBytes` arrive, or when reading stalls past the time-out. `status`
-        receives the HTTP status (0 when nothing answered). */
+    /** Reads a 2xx response into `data`, at most `maxBytes` + 1 bytes: a longer body is cut
+        there, so the caller can tell that it is too long without reading all of it. Fails when
+        nothing answered, on another status, when the body ends short of its length, when
+        reading stalls past the time-out, or when the transfer takes longer than ten time-outs.
+        `status` receives the HTTP status (0 when nothing answered). */
     juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects,
                           size_t maxBytes, juce::MemoryBlock& data, int* status = nullptr);
 }

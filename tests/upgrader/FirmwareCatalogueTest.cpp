@@ -129,7 +129,7 @@ namespace
             { "DocumentLostAfterReachability", { ok, Reply::withBody ("gone", 404) }, connectionError.toRawUTF8(), 2 },
             { "DocumentStalledInBody", { ok, stalledInBody() }, connectionError.toRawUTF8(), 2 },
             { "HugeDocument", { Reply::withBody ("<a>" + juce::String::repeatedString ("x", 1100 * 1024) + "</a>") },
-              connectionError.toRawUTF8(), 2 },
+              unreadable.toRawUTF8(), 2 },
             { "DeepDocument", { Reply::withBody (nested (40)) }, unreadable.toRawUTF8(), 2 },
             { "Doctype", { Reply::withBody ("<!DOCTYPE a [<!ENTITY e \"x\">]><a><b pid=\"101\"/></a>") }, unreadable.toRawUTF8(), 2 },
             { "ProcessingInstruction", { Reply::withBody ("<a><?y?>z</a>") }, unreadable.toRawUTF8(), 2 },

@@ -24,7 +24,7 @@ juce::Component* ModalScript::topModal()
 juce::Button* ModalScript::findButton (juce::Component& root, const juce::String& text)
 {
     if (auto* button = dynamic_cast<juce::Button*> (&root))
-        if (button->getButtonText() == text && button->isShowing())
+        if (button->getButtonText() == text && button->isVisible())
             return button;
 
     for (auto* child : root.getChildren())
@@ -102,5 +102,16 @@ void ModalScript::timerCallback()
 
         if (! step (*top))
             steps.push_front (std::move (step));
+        else
+            lastProgress = juce::Time::getMillisecondCounter();
+    }
+
+    if (! steps.empty() && juce::Time::getMillisecondCounter() - lastProgress > (juce::uint32) patienceMs)
+    {
+        gaveUp = true;
+        steps.clear();
+
+        while (auto* top = topModal())
+            top->exitModalState (0);
     }
 }

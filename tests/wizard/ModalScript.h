@@ -31,10 +31,30 @@ public:
 
     bool isDone() const noexcept               { return steps.empty(); }
 
+    /** Set when the script gave up waiting and closed the modal windows, so a test fails
+        instead of hanging. */
+    bool timedOut() const noexcept             { return gaveUp; }
+
+    static constexpr int patienceMs = 30000;
+
     /** The boxes met so far, as "title|text". */
     juce::StringArray boxes;
 
     static juce::Component* topModal();
+
+    /** The first component of the type at or below `root`, depth first. */
+    template <typename ComponentType>
+    static ComponentType* findDescendant (juce::Component& root)
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (&root))
+            return found;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findDescendant<ComponentType> (*child))
+                return found;
+
+        return nullptr;
+    }
     static juce::Button* findButton (juce::Component& root, const juce::String& text);
     static juce::String describeBox (juce::AlertWindow& box);
 
@@ -42,4 +62,6 @@ private:
     void timerCallback() override;
 
     std::deque<Step> steps;
+    juce::uint32 lastProgress = juce::Time::getMillisecondCounter();
+    bool gaveUp = false;
 };

@@ -46,9 +46,11 @@ namespace
             dynamic_cast<juce::DialogWindow&> (window).closeButtonPressed();
         });
 
+        Wizard::osGeneration = 99;
         EXPECT_EQ (velk::runFirmwareUpgrader (101, nullptr, false, true), 0);
         EXPECT_TRUE (script.isDone());
         EXPECT_EQ (title, "Firmware Upgrade");
+        EXPECT_EQ (Wizard::osGeneration, 0); // not Windows: no upload pacing
         EXPECT_EQ (enabledButtons, 1);
     }
 
@@ -73,5 +75,94 @@ namespace
 
         EXPECT_EQ (velk::runFirmwareUpgrader (101, nullptr, true, true), 0);
         EXPECT_TRUE (opened);
+    }
+}
+
+namespace
+{
+    void pressCloseButton (juce::Component& window)
+    {
+        dynamic_cast<juce::DialogWindow&> (window).closeButtonPressed();
+    }
+
+    TEST_F (WizardWindow, CloseRequestsAreIgnoredWhileBusyOrInAutoMode)
+    {
+        script.onWindow ("Firmware Upgrade", [] (juce::Component& window)
+        {
+            Wizard::busy = true;
+            pressCloseButton (window);
+            Wizard::busy = false;
+
+            Wizard::autoMode = true;
+            pressCloseButton (window);
+            Wizard::autoMode = false;
+        })
+        .then ([] (juce::Component& top)
+        {
+            // Still open after both refused requests.
+            if (wizardIn (top) == nullptr)
+                return false;
+
+            pressCloseButton (top);
+            return true;
+        });
+
+        EXPECT_EQ (velk::runFirmwareUpgrader (101, nullptr, false, true), 0);
+        EXPECT_TRUE (script.isDone());
+        EXPECT_FALSE (script.timedOut());
+    }
+
+    TEST_F (WizardWindow, ACloseDuringARunningStepWaitsUntilTheStepHasReturned)
+    {
+        // Upgrade without an open unit fails at once with a box, then waits 300 + 600 ms in
+        // nested message loops; the window is closed while the box shows.
+        juce::Component::SafePointer<Wizard> wizard;
+        auto aliveAfterBox = false, visibleAfterBox = false;
+        auto stepAtClose = 0;
+
+        script.onWindow ("Firmware Upgrade", [&] (juce::Component& window)
+        {
+            wizard = wizardIn (window);
+            wizard->setStep (3);
+            wizard->getStepButton (4).triggerClick();
+        })
+        .then ([&] (juce::Component& top)
+        {
+            if (dynamic_cast<juce::AlertWindow*> (&top) == nullptr)
+                return false;
+
+            pressCloseButton (*wizard->findParentComponentOfClass<juce::DialogWindow>());
+            return true;
+        })
+        .answerBox()
+        .then ([&] (juce::Component&)
+        {
+            // Back in the step's waits: the wizard must still be there.
+            aliveAfterBox = wizard != nullptr;
+            visibleAfterBox = aliveAfterBox && wizard->isShowing();
+            stepAtClose = wizard != nullptr ? wizard->getCurrentStep() : -99;
+            return true;
+        });
+
+        EXPECT_EQ (velk::runFirmwareUpgrader (101, nullptr, false, true), 0);
+        EXPECT_FALSE (script.timedOut());
+        ASSERT_EQ (script.boxes.size(), 1);
+        EXPECT_EQ (script.boxes[0], "Firmware Upgrade Error|No MIDI input device is open");
+        EXPECT_TRUE (aliveAfterBox);
+        EXPECT_TRUE (visibleAfterBox);
+        EXPECT_EQ (stepAtClose, 3);
+        EXPECT_EQ (wizard, nullptr);
+    }
+
+    TEST_F (WizardWindow, ClosingTellsUnitsInUpgradeModeToRestart)
+    {
+        midi.addOutput ("Velk firmware upgrade 1");
+        script.onWindow ("Firmware Upgrade", [] (juce::Component& window) { pressCloseButton (window); });
+
+        EXPECT_EQ (velk::runFirmwareUpgrader (101, nullptr, false, true), 0);
+
+        const auto sent = midi.recordedOn ("Velk firmware upgrade 1");
+        ASSERT_EQ (sent.size(), 1u + 17u); // the sync message and the reset frame
+        EXPECT_EQ (sent.front().message.getRawDataSize(), 3);
     }
 }

@@ -74,6 +74,7 @@ public:
     juce::TextButton& getStepButton (int index)           { return stepButtons[(size_t) index]; }
     juce::String getStatusText() const                    { return statusLabel.getText(); }
     MidiInputHandler* getMidiHandler() const noexcept     { return midiHandler.get(); }
+    juce::File getFirmwareFile() const                    { return firmwareFile; }
 
     static constexpr int numSteps = 5;
 
@@ -85,6 +86,8 @@ private:
     bool runsOnWindows10OrLater() const override;
 
     void applyTitle (const juce::String& title);
+    /** Repeat mode: starts the next automatic run after the current one has returned. */
+    void startNextRun();
     MidiInputHandler& handler();
     /** Runs the device dialog for the model code and target name; the chosen name on result 1. */
     int runDeviceDialog (const juce::String& targetName, juce::String& chosenName, ProductId& chosenProduct);

@@ -13,6 +13,7 @@
 #include "upgrader/wizard/DeviceSelectComponent.h"
 #include "upgrader/wizard/FirmwareSelectComponent.h"
 #include "upgrader/wizard/WizardTexts.h"
+#include "upgrader/wizard/WizardWindow.h"
 
 namespace velk
 {
@@ -326,7 +327,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
     handler();
 
     const ScopedFlag active (selectStepActive);
-    const auto loaded = [this]
+    const auto loadImage = [this]
     {
         handler().loadFirmware (firmwareFile);
         setStep (3);
@@ -379,7 +380,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
 
             if (downloaded.wasOk())
             {
-                loaded();
+                loadImage();
             }
             else
             {
@@ -405,7 +406,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
 
             if (isMatchingFirmwareFile (firmwareFile.getFileNameWithoutExtension().toLowerCase().trim(), handler().getModelCode()))
             {
-                loaded();
+                loadImage();
             }
             else
             {
@@ -460,8 +461,21 @@ void FirmwareUpgradeComponent::upgradeStep()
         if (runCount >= countedRunLimit)
             runCount = 0;
         else
-            connectStep();
+            startNextRun();
     }
+}
+
+void FirmwareUpgradeComponent::startNextRun()
+{
+    // The next run starts once this one has returned, so that runs repeated until Escape do not
+    // nest ever deeper. Until it starts, the wizard counts as running a step (a close waits).
+    auto running = std::make_shared<WizardWindow::ScopedStep> (*this);
+
+    juce::MessageManager::callAsync ([wizard = SafePointer<FirmwareUpgradeComponent> (this), running]
+    {
+        if (wizard != nullptr && autoMode && repeatMode && ! abortRequested)
+            wizard->connectStep();
+    });
 }
 
 } // namespace velk

@@ -52,7 +52,7 @@ juce::String windowTitle()
     using Flags = FirmwareUpgraderBase;
 
     if (Flags::repeatMode)
-        return juce::String::formatted ("Firmware Upgrade[%d/%d]", Flags::runCount, countedRunLimit);
+        return juce::String::formatted ("Firmware Upgrade[%d/%d]", Flags::runCount, Flags::countedRunLimit);
 
     return Flags::testMode ? "Firmware Upgrade." : "Firmware Upgrade";
 }

@@ -15,9 +15,6 @@ juce::String stepInstruction (int step, bool online);
 /** The title base: the run count in repeat mode, a trailing "." in test mode. */
 juce::String windowTitle();
 
-/** Counted automatic runs after which repeat mode stops. */
-inline constexpr int countedRunLimit = 20;
-
 /** The maker's web site, named in the offline instruction of step 4. */
 inline constexpr const char* makerWebSite = "www.velkaudioworks.example";
 

@@ -59,7 +59,12 @@ WizardWindow::ScopedStep::~ScopedStep()
     if (window == nullptr)
         return;
 
-    if (--window->runningSteps == 0 && window->dismissPending)
+    if (--window->runningSteps > 0)
+        return;
+
+    ++window->finishedSteps;
+
+    if (window->dismissPending)
         window->dismiss();
 }
 

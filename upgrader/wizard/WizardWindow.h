@@ -40,11 +40,13 @@ public:
 
     bool isStepRunning() const noexcept      { return runningSteps > 0; }
     bool isDismissPending() const noexcept   { return dismissPending; }
+    /** How many outermost steps have returned since the window opened. */
+    int getFinishedSteps() const noexcept    { return finishedSteps; }
 
 private:
     void dismiss();
 
-    int runningSteps = 0;
+    int runningSteps = 0, finishedSteps = 0;
     bool dismissPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WizardWindow)

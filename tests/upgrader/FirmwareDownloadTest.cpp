@@ -1,0 +1,103 @@
+#include "support/LoopbackHttpServer.h"
+#include "upgrader/FirmwareDownload.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Reply = LoopbackHttpServer::Reply;
+
+    juce::MemoryBlock bytesOfSize (size_t size)
+    {
+        juce::MemoryBlock block (size);
+
+        for (size_t i = 0; i < size; ++i)
+            block[i] = static_cast<char> (i * 13);
+
+        return block;
+    }
+
+    struct DownloadCase
+    {
+        const char* name;
+        std::vector<Reply> replies;
+        bool succeeds;
+        int requests;
+    };
+
+    void PrintTo (const DownloadCase& c, std::ostream* os)   { *os << c.name; }
+
+    Reply stalledInBody (const juce::MemoryBlock& data)
+    {
+        auto reply = Reply::withData (data);
+        reply.stallInBody = true;
+        return reply;
+    }
+
+    std::vector<DownloadCase> downloadCases()
+    {
+        const auto image = Reply::withData (bytesOfSize (1000));
+
+        return {
+            { "Image", { image }, true, 1 },
+            { "LargestImage", { Reply::withData (bytesOfSize (63487)) }, true, 1 },
+            { "TooLarge", { Reply::withData (bytesOfSize (63488)) }, false, 1 },
+            { "NotFoundIsFinal", { Reply::withBody ("<html>not here</html>", 404) }, false, 1 },
+            { "ServerErrorIsTriedAgain", { Reply::withBody ("busy", 503), image }, true, 2 },
+            { "ServerErrorThreeTimes", { Reply::withBody ("broken", 500) }, false, 3 },
+            { "StallIsFinal", { Reply::stalled() }, false, 1 },
+            { "StallInBody", { stalledInBody (bytesOfSize (1000)) }, false, 1 },
+            { "RedirectOnTheSameHost", { Reply::redirectTo ("/other.bin") }, true, 2 },
+        };
+    }
+
+    class FirmwareDownloads : public testing::TestWithParam<DownloadCase>
+    {
+    protected:
+        juce::Result download (const juce::URL& address)
+        {
+            FirmwareDownload task (address, target.getFile());
+
+            while (! task.isFinished())
+                juce::Thread::sleep (10);
+
+            return task.getResult();
+        }
+
+        LoopbackHttpServer server;
+        juce::TemporaryFile target;
+    };
+
+    TEST_P (FirmwareDownloads, KeepOnlyAWholeImageFromA2xxAnswer)
+    {
+        server.setReplies ("/fw.bin", GetParam().replies);
+        server.setReply ("/other.bin", Reply::withData (bytesOfSize (700)));
+
+        const auto result = download (juce::URL (server.getBaseAddress() + "fw.bin"));
+
+        EXPECT_EQ (result.wasOk(), GetParam().succeeds) << result.getErrorMessage();
+        EXPECT_EQ (server.requests().size(), GetParam().requests);
+        EXPECT_EQ (target.getFile().existsAsFile(), GetParam().succeeds);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Answers, FirmwareDownloads, testing::ValuesIn (downloadCases()),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    TEST_F (FirmwareDownloads, WritesTheImageAsReceived)
+    {
+        const auto image = bytesOfSize (5000);
+        server.setReply ("/fw.bin", Reply::withData (image));
+
+        ASSERT_TRUE (download (juce::URL (server.getBaseAddress() + "fw.bin")).wasOk());
+
+        juce::MemoryBlock written;
+        target.getFile().loadFileAsData (written);
+        EXPECT_EQ (written, image);
+    }
+
+    TEST_F (FirmwareDownloads, AnEmptyAddressFailsAtOnce)
+    {
+        EXPECT_TRUE (download (juce::URL()).failed());
+        EXPECT_TRUE (server.requests().isEmpty());
+    }
+}

@@ -1,0 +1,285 @@
+#include "WizardRun.h"
+#include "support/SimulatedUnit.h"
+#include "upgrader/MidiInputHandler.h"
+#include "upgrader/wizard/WizardWindow.h"
+
+namespace
+{
+    using Stage = SimulatedUnit::Stage;
+    using Reaction = SimulatedUnit::Reaction;
+    using Reply = LoopbackHttpServer::Reply;
+
+    const auto downloadFailed = "Firmware Download|Could not download firmware file";
+    const auto wrongFile = "Load File|Not the matching firmware!";
+    const auto noImage = "Firmware Upgrade Error|Firmware may not exist!";
+
+    /** A folder of local firmware files, removed afterwards. */
+    struct FirmwareFolder
+    {
+        FirmwareFolder()
+        {
+            folder.createDirectory();
+        }
+
+        ~FirmwareFolder()
+        {
+            folder.deleteRecursively();
+        }
+
+        juce::File add (const juce::String& name, size_t size)
+        {
+            const auto file = folder.getChildFile (name);
+            const auto image = imageOfSize (size);
+            file.replaceWithData (image.getData(), image.getSize());
+            return file;
+        }
+
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("plix-firmware", "");
+    };
+
+    struct LocalFileCase
+    {
+        const char* name;
+        const char* file;     // empty: the chooser is cancelled
+        std::vector<const char*> boxes;
+        int step;
+    };
+
+    void PrintTo (const LocalFileCase& c, std::ostream* os)   { *os << c.name; }
+
+    class WizardLoadFile : public WizardRun, public testing::WithParamInterface<LocalFileCase> {};
+
+    TEST_P (WizardLoadFile, TakesOnlyAFileNamedForTheProduct)
+    {
+        const auto& c = GetParam();
+        FirmwareFolder folder;
+        const juce::String name (c.file);
+        int step = -2;
+
+        startWith (3, [] (Wizard& w) { w.setStep (2); });
+        script.then (name.isEmpty() ? cancelFileChooser() : chooseFile (folder.add (name, 1000)));
+
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            script.answerBox();
+
+        finishAfter (1, [&] (Wizard& w) { step = w.getCurrentStep(); });
+
+        EXPECT_EQ (run (111, false), 0);
+        EXPECT_EQ (script.boxes.size(), (int) c.boxes.size());
+
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            EXPECT_EQ (script.boxes[(int) i], juce::String (c.boxes[i]));
+
+        EXPECT_EQ (step, c.step);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, WizardLoadFile, testing::Values (
+        LocalFileCase { "MatchingName", "Orvane_3S_v1.2.bin", {}, 3 },
+        LocalFileCase { "OtherProductsName", "zubra_v1.2.bin", { wrongFile }, 2 },
+        LocalFileCase { "DriveEquippedModelsName", "orvane_3s_vst_v1.2.bin", { wrongFile }, 2 },
+        LocalFileCase { "Cancelled", "", {}, 2 }),
+        [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    TEST_F (WizardRun, TheFileCheckFollowsANewTarget)
+    {
+        // A plain S file fits 111 but not the drive-equipped 133 chosen afterwards.
+        FirmwareFolder folder;
+        const auto file = folder.add ("orvane_3s_v1.2.bin", 1000);
+        int firstStep = -2, secondStep = -2;
+
+        startWith (3, [] (Wizard& w) { w.setStep (2); });
+        script.then (chooseFile (file));
+        script.then ([&] (juce::Component& top)
+        {
+            auto* window = dynamic_cast<velk::WizardWindow*> (&top);
+
+            if (window == nullptr || window->isStepRunning() || window->getFinishedSteps() < 1)
+                return false;
+
+            firstStep = wizard->getCurrentStep();
+            wizard->setTargetProduct (133);
+            wizard->setStep (2);
+            wizard->getStepButton (3).triggerClick();
+            return true;
+        });
+        script.then (chooseFile (file));
+        script.answerBox();
+        finishAfter (2, [&] (Wizard& w) { secondStep = w.getCurrentStep(); });
+
+        EXPECT_EQ (run (111, false), 0);
+        EXPECT_EQ (firstStep, 3);
+        EXPECT_EQ (script.boxes, juce::StringArray (wrongFile));
+        EXPECT_EQ (secondStep, 2);
+    }
+
+    struct CatalogueCase
+    {
+        const char* name;
+        bool servesCatalogue;
+    };
+
+    class WizardSelectVersion : public WizardRun, public testing::WithParamInterface<CatalogueCase> {};
+
+    TEST_P (WizardSelectVersion, FallsBackToTheFileChooserWithoutAMessage)
+    {
+        if (GetParam().servesCatalogue)
+            serveFirmware (102, imageOfSize (1000)); // lists only another product
+
+        int step = -2;
+        startWith (3, [] (Wizard& w) { w.setStep (2); });
+        script.then (cancelFileChooser());
+        finishAfter (1, [&] (Wizard& w) { step = w.getCurrentStep(); });
+
+        EXPECT_EQ (run (101, true), 0);
+        EXPECT_TRUE (script.boxes.isEmpty());
+        EXPECT_EQ (step, 2);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, WizardSelectVersion,
+                              testing::Values (CatalogueCase { "MissingCatalogue", false }, CatalogueCase { "NoEntry", true }),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    TEST_F (WizardRun, CancelledVersionDialogDownloadsNothing)
+    {
+        serveFirmware (101, imageOfSize (1000));
+        int step = -2;
+
+        startWith (3, [] (Wizard& w) { w.setStep (2); });
+        script.clickInDialog ("Firmware Version", "Cancel");
+        finishAfter (1, [&] (Wizard& w) { step = w.getCurrentStep(); });
+
+        EXPECT_EQ (run (101, true), 0);
+        EXPECT_EQ (step, 2);
+        EXPECT_EQ (catalogue.server.numRequestsFor ("/fw/image.bin"), 0);
+    }
+
+    //==============================================================================
+    class WizardUpgradeFailure : public WizardRun
+    {
+    protected:
+        /** One automatic run from Connect, the boxes answered with OK. */
+        void runAutomatically (int boxes, int startedBefore = 0)
+        {
+            startWith (0, [] (Wizard&) { Wizard::autoMode = true; });
+
+            for (int i = 0; i < boxes; ++i)
+                script.answerBox();
+
+            finishAfter (startedBefore + 1, [this] (Wizard& w)
+            {
+                step = w.getCurrentStep();
+                firmwareFile = w.getFirmwareFile();
+            });
+
+            EXPECT_EQ (run(), 0);
+        }
+
+        int numErases() const
+        {
+            const auto commands = unit.receivedCommands();
+            return (int) std::count_if (commands.begin(), commands.end(), [] (const auto& c) { return c.code == 0x00; });
+        }
+
+        bool receivedErase() const    { return numErases() > 0; }
+
+        SimulatedUnit unit { midi, "Orv-ane 3 MIDI 1" };
+        int step = -2;
+        juce::File firmwareFile;
+    };
+
+    TEST_F (WizardUpgradeFailure, DownloadNotFoundInAutomaticModeErasesNothing)
+    {
+        serveFirmware (101, imageOfSize (1000));
+        catalogue.server.setReply ("/fw/image.bin", Reply::withBody ("<html>not here</html>", 404));
+
+        runAutomatically (2);
+
+        EXPECT_EQ (script.boxes, juce::StringArray (downloadFailed, noImage));
+        EXPECT_EQ (step, -1);
+        EXPECT_EQ (Wizard::runCount, 0);
+        EXPECT_FALSE (receivedErase());
+        EXPECT_FALSE (firmwareFile.exists());
+        EXPECT_FALSE (unit.isInUpgradeMode()); // told to leave upgrade mode when the wizard closed
+    }
+
+    TEST_F (WizardUpgradeFailure, StalledDownloadEndsWithinTheTimeOut)
+    {
+        serveFirmware (101, imageOfSize (1000));
+        catalogue.server.setReply ("/fw/image.bin", Reply::stalled());
+
+        runAutomatically (2);
+
+        EXPECT_EQ (script.boxes, juce::StringArray (downloadFailed, noImage));
+        EXPECT_EQ (catalogue.server.numRequestsFor ("/fw/image.bin"), 1);
+        EXPECT_FALSE (firmwareFile.exists());
+    }
+
+    TEST_F (WizardUpgradeFailure, AFailedDownloadDoesNotSendThePreviousImageAgain)
+    {
+        serveFirmware (101, imageOfSize (1000));
+
+        startWith (0, [] (Wizard&) { Wizard::autoMode = true; });
+        script.then ([this] (juce::Component& top)
+        {
+            auto* window = dynamic_cast<velk::WizardWindow*> (&top);
+
+            if (window == nullptr || window->isStepRunning() || window->getFinishedSteps() < 1)
+                return false;
+
+            catalogue.server.setReply ("/fw/image.bin", Reply::withBody ("gone", 404));
+            wizard->getStepButton (0).triggerClick();
+            return true;
+        });
+        script.answerBox().answerBox();
+        finishAfter (2, [this] (Wizard& w) { step = w.getCurrentStep(); });
+
+        EXPECT_EQ (run(), 0);
+        EXPECT_EQ (script.boxes, juce::StringArray (downloadFailed, noImage));
+        EXPECT_EQ (Wizard::runCount, 1); // the first run only
+        EXPECT_EQ (numErases(), 1);
+        EXPECT_EQ (unit.sequenceNumbers().size(), 2u); // the first run's two packets only
+        EXPECT_EQ (step, -1);
+    }
+
+    TEST_F (WizardUpgradeFailure, AUnitThatDisappearsMidUploadFailsTheUpgrade)
+    {
+        serveFirmware (101, imageOfSize (2000));
+        unit.setReaction (Stage::packet, Reaction::disappear, 1);
+
+        runAutomatically (1);
+
+        EXPECT_EQ (script.boxes, juce::StringArray ("Firmware Upgrade Error|Could not write new firmware"));
+        EXPECT_EQ (step, -1);
+        EXPECT_EQ (Wizard::runCount, 0);
+    }
+
+    TEST_F (WizardUpgradeFailure, ManualUpgradeOfALocalFileAsAUserDoesIt)
+    {
+        FirmwareFolder folder;
+        const auto image = imageOfSize (1500);
+        const auto file = folder.add ("orvane_3_v2.bin", 0);
+        file.replaceWithData (image.getData(), image.getSize());
+
+        startWith (0);
+        script.then (chooseDevice ("Orv-ane 3 MIDI 1"));
+        thenClick (1, 1);
+        thenClick (2, 2);
+        script.then (chooseDevice ("Velk firmware upgrade manager"));
+        thenClick (3, 3);
+        script.then (chooseFile (file));
+        thenClick (4, 4);
+        script.answerBox();
+        finishAfter (5, [this] (Wizard& w) { step = w.getCurrentStep(); });
+
+        EXPECT_EQ (run (101, false), 0);
+        EXPECT_EQ (script.boxes, juce::StringArray ("Firmware Upgrade Success|Your firmware has been upgraded!"));
+        EXPECT_EQ (step, -1);
+
+        std::vector<std::uint8_t> expected (image.begin(), image.end());
+        expected.resize (1536, 0);
+        EXPECT_EQ (unit.receivedImage(), expected);
+        EXPECT_TRUE (unit.protocolErrors().isEmpty());
+        EXPECT_FALSE (unit.isInUpgradeMode());
+    }
+}
