@@ -152,3 +152,26 @@ TEST_F (MappingDocumentTest, ABlankModeReadsTheModeEightTables)
     EXPECT_EQ ((int) doc.getControlById (3)[Keys::value], 0x5B);
     EXPECT_EQ ((int) doc.getControlById (20)[Keys::value], 28);
 }
+
+TEST_F (MappingDocumentTest, SortsIdsAtTheEndsOfTheIntRange)
+{
+    MappingDocument doc;
+    const int ids[] = { 2147483647, -2147483647 - 1, 0, -1, 1, 2147483646 };
+
+    for (int i = 0; i < (int) std::size (ids); ++i)
+        doc.getControl (i).setProperty (Keys::id, ids[i], nullptr);
+
+    juce::Array<juce::ValueTree> sorted;
+    doc.getControlsSorted (sorted);
+
+    EXPECT_EQ ((int) sorted.getFirst()[Keys::id], -2147483647 - 1);
+    EXPECT_EQ ((int) sorted[1][Keys::id], -1);
+    EXPECT_EQ ((int) sorted.getLast()[Keys::id], 2147483647);
+
+    for (int i = 1; i < sorted.size(); ++i)
+        EXPECT_LE ((int) sorted[i - 1][Keys::id], (int) sorted[i][Keys::id]);
+
+    EXPECT_LT (compareControlsById (sorted.getFirst(), sorted.getLast()), 0);
+    EXPECT_GT (compareControlsById (sorted.getLast(), sorted.getFirst()), 0);
+    EXPECT_EQ (compareControlsById (sorted[3], sorted[3]), 0);
+}

@@ -1,5 +1,6 @@
 #include "common/DocumentKeys.h"
 #include "support/ModelFixture.h"
+#include "support/ScopedFileSizeLimit.h"
 
 namespace
 {
@@ -152,4 +153,60 @@ TEST_F (VarnelTest, SettingsKeepOtherKeysTheFileHeld)
     juce::PropertiesFile written (SettingsStorage().getCommonFile(), SettingsStorage::options());
     EXPECT_EQ (written.getValue ("other"), "kept");
     EXPECT_TRUE (written.containsKey ("modes"));
+}
+
+TEST_F (VarnelTest, SettingsOnAFullDiskKeepThePreviousFile)
+{
+    deleteModel();
+    const auto file = SettingsStorage().getCommonFile();
+    juce::MemoryBlock previous;
+    ASSERT_TRUE (file.loadFileAsData (previous));
+    ASSERT_GT (previous.getSize(), 100u);
+
+    SettingsStorage storage;
+    juce::String changed ("changed ");
+    juce::Random random (8);
+
+    for (int i = 0; i < 2000; ++i)
+        changed << juce::String::toHexString (random.nextInt (16));   // far more than the limit, compressed
+
+    storage.getCommonSettings().setValue ("modes", changed);
+
+    {
+        const ScopedFileSizeLimit fullDisk (100);
+        EXPECT_FALSE (storage.saveIfNeeded());
+    }
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, previous);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // With room again the change is written, readable as before.
+    EXPECT_TRUE (storage.saveIfNeeded());
+    storage.closeFiles();
+    juce::PropertiesFile written (file, SettingsStorage::options());
+    EXPECT_EQ (written.getValue ("modes"), changed);
+}
+
+TEST_F (VarnelTest, SettingsAreWrittenByteForByteAsJuceWritesThem)
+{
+    SettingsStorage storage;
+    auto& settings = storage.getCommonSettings();
+    settings.setValue ("first", "1");
+    settings.setValue ("modes", model().getModes().createXml().get());
+    storage.closeFiles();
+
+    const auto reference = tempFolder.getFile().getChildFile ("reference.conf");
+    {
+        juce::PropertiesFile juceWritten (reference, SettingsStorage::options());
+        juceWritten.setValue ("first", "1");
+        juceWritten.setValue ("modes", model().getModes().createXml().get());
+        ASSERT_TRUE (juceWritten.save());
+    }
+
+    juce::MemoryBlock ours, theirs;
+    ASSERT_TRUE (storage.getCommonFile().loadFileAsData (ours));
+    ASSERT_TRUE (reference.loadFileAsData (theirs));
+    EXPECT_EQ (ours, theirs);
 }
