@@ -12,7 +12,7 @@ namespace
     struct GateState
     {
         XML_Parser parser;
-        int maxDepth;
+        const XmlGate::Limits& limits;
         int depth = 0;
         juce::String refusal;
 
@@ -27,12 +27,20 @@ namespace
 
     GateState& stateOf (void* userData) { return *static_cast<GateState*> (userData); }
 
-    void XMLCALL onStartElement (void* userData, const XML_Char*, const XML_Char**)
+    void XMLCALL onStartElement (void* userData, const XML_Char*, const XML_Char** attributes)
     {
         auto& state = stateOf (userData);
 
-        if (++state.depth > state.maxDepth)
+        if (++state.depth > state.limits.maxDepth)
             state.refuse ("nested too deeply");
+
+        int numAttributes = 0;
+
+        while (attributes[2 * numAttributes] != nullptr)
+            ++numAttributes;
+
+        if (numAttributes > state.limits.maxAttributes)
+            state.refuse ("too many attributes");
     }
 
     void XMLCALL onEndElement (void* userData, const XML_Char*)
@@ -59,9 +67,9 @@ namespace
     /** JUCE's reading of the document must agree with expat's on what the gate promises: the two
         parsers read names differently, so a tree JUCE builds with a repeated attribute or deeper
         nesting is refused too. */
-    bool keepsTheLimits (const juce::XmlElement& element, int depth, int maxDepth)
+    bool keepsTheLimits (const juce::XmlElement& element, int depth, const XmlGate::Limits& limits)
     {
-        if (depth > maxDepth)
+        if (depth > limits.maxDepth || element.getNumAttributes() > limits.maxAttributes)
             return false;
 
         std::vector<juce::String> names;
@@ -75,7 +83,7 @@ namespace
             return false;
 
         for (auto* child : element.getChildIterator())
-            if (! keepsTheLimits (*child, depth + 1, maxDepth))
+            if (! keepsTheLimits (*child, depth + 1, limits))
                 return false;
 
         return true;
@@ -108,7 +116,7 @@ namespace XmlGate
         if (parser == nullptr)
             return juce::Result::fail ("out of memory");
 
-        GateState state { parser.get(), limits.maxDepth, 0, {} };
+        GateState state { parser.get(), limits, 0, {} };
         XML_SetUserData (parser.get(), &state);
         XML_SetElementHandler (parser.get(), onStartElement, onEndElement);
         XML_SetStartDoctypeDeclHandler (parser.get(), onDoctype);
@@ -143,7 +151,7 @@ namespace XmlGate
 
         auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size));
 
-        if (xml == nullptr || ! keepsTheLimits (*xml, 1, limits.maxDepth))
+        if (xml == nullptr || ! keepsTheLimits (*xml, 1, limits))
             return nullptr;
 
         return xml;

@@ -65,8 +65,9 @@ juce::Result Varnel::saveMapping (const juce::File& file)
     juce::MemoryOutputStream text;
     xml->writeTo (text, format);
 
-    // A failed write, a full disk included, leaves the old file.
-    if (! replaceFileContents (file, text.getMemoryBlock()))
+    // A file too large to load again is not written. A failed write, a full disk included,
+    // leaves the old file.
+    if (text.getDataSize() > XmlGate::mappingFile.maxBytes || ! replaceFileContents (file, text.getMemoryBlock()))
         return juce::Result::fail ("Failed to write mapping file");
 
     return juce::Result::ok();

@@ -22,6 +22,16 @@ namespace
         return XmlGate::check (document.data(), document.size(), limits);
     }
 
+    std::string withAttributes (int count)
+    {
+        std::string text = "<map";
+
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=\"1\"";
+
+        return text + "/>";
+    }
+
     std::unique_ptr<juce::XmlElement> parse (const std::string& document)
     {
         return XmlGate::parse (document.data(), document.size(), XmlGate::mappingFile);
@@ -44,6 +54,7 @@ TEST (XmlGateTest, RefusesWhatJucesParserMustNotSee)
         { "UTF-16 without one", std::string ("<\0a\0/\0>\0", 8), "not UTF-8" },
         { "nested too deeply", nested (17), "nested too deeply" },
         { "thirty thousand levels", nested (30000), "nested too deeply" },
+        { "too many attributes", withAttributes (65), "too many attributes" },
         { "recursive entity", "<!DOCTYPE map [<!ENTITY a \"x&a;\">]><map mode=\"Cubase\" name=\"&a;\"/>", "DOCTYPE" },
         { "external DOCTYPE", "<!DOCTYPE map SYSTEM \"/dev/zero\"><map/>", "DOCTYPE" },
         { "external entity", "<!DOCTYPE map [<!ENTITY e SYSTEM \"/etc/passwd\">]><map name=\"&e;\"/>", "DOCTYPE" },
@@ -75,6 +86,7 @@ TEST (XmlGateTest, PassesWellFormedDocumentsToJuce)
         { "comments and CDATA", "<!-- c --><map a=\"3\"><!-- <?x?> --><![CDATA[<?y?>]]></map>", "3" },
         { "character and predefined references", "<map a=\"&#x34;&amp;&lt;\"/>", "4&<" },
         { "the deepest allowed nesting", "<map a=\"5\">" + nested (15) + "</map>", "5" },
+        { "the most attributes allowed", withAttributes (63).insert (4, " a=\"6\""), "6" },
     };
 
     for (const auto& c : cases)

@@ -16,25 +16,7 @@ namespace
             return file;
         }
 
-        /** The image bytes and the model state that a failed load must leave alone. */
-        struct Snapshot
-        {
-            std::array<Byte, payloadSize> payload;
-            std::array<Byte, headerSize> header;
-            juce::String modesXml;
-            int productId;
-
-            bool operator== (const Snapshot& o) const
-            {
-                return payload == o.payload && header == o.header && modesXml == o.modesXml && productId == o.productId;
-            }
-        };
-
-        Snapshot snapshot()
-        {
-            return { controllerImage().payload(), controllerImage().headerSysex,
-                     model().getModes().toXmlString(), model().getProductId() };
-        }
+        ModelSnapshot snapshot() { return ModelSnapshot::take (model()); }
 
         juce::ValueTree control (int controlId) { return model().getCurrentMapping().getControlById (controlId); }
     };
