@@ -39,12 +39,23 @@ TEST_F (VarnelTest, StartsWithEightDefaultModesAndCubaseCurrent)
     EXPECT_EQ (controllerImage().headerSysex[5], 0);
 }
 
-TEST_F (VarnelTest, InstanceIsNoneDuringConstructionAndAfterDeletion)
+TEST_F (VarnelTest, MapsBuiltWhileTheModelWasMadeEqualMapsBuiltWithTheModel)
 {
-    // The eight mode documents were built inside the model's construction; they asked for the
-    // instance and got none, which is why building them did not recurse.
-    EXPECT_EQ (model().getModes().getNumChildren(), 8);
+    // The eight mode documents were built inside the model's construction, where asking for
+    // the model gave none. Built again now that the model exists, each one is the same.
+    const auto modes = model().getModes();
+    ASSERT_EQ (modes.getNumChildren(), 8);
+    EXPECT_EQ (Varnel::getInstanceWithoutCreating(), &model());
 
+    for (int mode = 0; mode < CtMode::numChoosableModes; ++mode)
+    {
+        const MappingDocument again { CtMode (mode) };
+        EXPECT_TRUE (modes.getChild (mode).isEquivalentTo (again.getTree())) << "mode " << mode;
+    }
+}
+
+TEST_F (VarnelTest, InstanceIsNoneAfterDeletion)
+{
     deleteModel();
     EXPECT_EQ (Varnel::getInstance(), nullptr);
     EXPECT_EQ (Varnel::getInstance(), nullptr);
