@@ -30,13 +30,19 @@ namespace
         record[2] = (Byte) (int) control.getProperty (Keys::value, 0);
     }
 
+    /** A mapping is a tree of properties: text in a file has no place in it and is dropped
+        before the tree is built (JUCE's conversion would skip it, asserting in Debug builds). */
+    void removeText (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+
+        for (auto* child : element.getChildIterator())
+            removeText (*child);
+    }
+
     void applyFader (const juce::ValueTree& control)
     {
-        auto& flags = controllerImage().headerSysex[HeaderFlag::byteIndex];
-        flags = (Byte) (flags & ~HeaderFlag::faderInstant);
-
-        if ((int) control.getProperty (Keys::faderOperatingMode, 0) == 0)
-            flags = (Byte) (flags | HeaderFlag::faderInstant);
+        controllerImage().setHeaderFlag (HeaderFlag::faderInstant, (int) control.getProperty (Keys::faderOperatingMode, 0) == 0);
     }
 
     void applyKeys (const juce::ValueTree& control)
@@ -80,6 +86,7 @@ juce::Result Varnel::loadMapping (const juce::File& file)
     if (xml == nullptr)
         return juce::Result::fail ("Could not load mapping data");
 
+    removeText (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
     const MappingDocument document (tree);
     const auto mode = document.getCtMode();

@@ -110,11 +110,7 @@ void Varnel::Impl::setButtonToggle (int value)
     if (auto map = getModeMap (currentMode); map.isValid())
         map.setProperty (Keys::btntogg, value, nullptr);
 
-    auto& flags = controllerImage().headerSysex[HeaderFlag::byteIndex];
-    flags = (Byte) (flags & ~HeaderFlag::buttonToggleOn);
-
-    if (value == 0)
-        flags = (Byte) (flags | HeaderFlag::buttonToggleOn);
+    controllerImage().setHeaderFlag (HeaderFlag::buttonToggleOn, value == 0);
 }
 
 //==============================================================================
