@@ -352,6 +352,18 @@ TEST_F (MappingFilesTest, FailedSaveLeavesThePreviousFile)
     EXPECT_EQ (tempFolder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
+TEST_F (MappingFilesTest, MappingTooLargeToLoadAgainIsNotSaved)
+{
+    // Loadable as it is, but written back with indentation it would pass the size a load accepts.
+    const auto file = writeFile ("wide.plix", "<map mode=\"Logic\"><controls>"
+                                              + juce::String::repeatedString ("<control id=\"32\" type=\"cc\" value=\"7\"/>", 6500)
+                                              + "</controls></map>");
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+    EXPECT_EQ (model().saveMapping (fileNamed ("out.plix")).getErrorMessage(), "Failed to write mapping file");
+    EXPECT_FALSE (fileNamed ("out.plix").exists());
+}
+
 TEST_F (MappingFilesTest, SaveOnAFullDiskKeepsTheExistingFile)
 {
     const auto file = fileNamed ("keep.plix");
