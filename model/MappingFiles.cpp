@@ -71,9 +71,10 @@ juce::Result Varnel::saveMapping (const juce::File& file)
     juce::MemoryOutputStream text;
     xml->writeTo (text, format);
 
-    // A file too large to load again is not written. A failed write, a full disk included,
-    // leaves the old file.
-    if (text.getDataSize() > XmlGate::mappingFile.maxBytes || ! replaceFileContents (file, text.getMemoryBlock()))
+    // A file that could not be loaded again (grown past the limits since it was loaded) is not
+    // written. A failed write, a full disk included, leaves the old file.
+    if (XmlGate::check (text.getData(), text.getDataSize(), XmlGate::mappingFile).failed()
+         || ! replaceFileContents (file, text.getMemoryBlock()))
         return juce::Result::fail ("Failed to write mapping file");
 
     return juce::Result::ok();

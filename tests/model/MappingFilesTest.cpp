@@ -352,16 +352,27 @@ TEST_F (MappingFilesTest, FailedSaveLeavesThePreviousFile)
     EXPECT_EQ (tempFolder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-TEST_F (MappingFilesTest, MappingTooLargeToLoadAgainIsNotSaved)
+TEST_F (MappingFilesTest, MappingThatCouldNotBeLoadedAgainIsNotSaved)
 {
-    // Loadable as it is, but written back with indentation it would pass the size a load accepts.
-    const auto file = writeFile ("wide.plix", "<map mode=\"Logic\"><controls>"
-                                              + juce::String::repeatedString ("<control id=\"32\" type=\"cc\" value=\"7\"/>", 6500)
-                                              + "</controls></map>");
-    ASSERT_TRUE (model().loadMapping (file).wasOk());
+    juce::String attributes;
 
-    EXPECT_EQ (model().saveMapping (fileNamed ("out.plix")).getErrorMessage(), "Failed to write mapping file");
-    EXPECT_FALSE (fileNamed ("out.plix").exists());
+    for (int i = 0; i < 63; ++i)
+        attributes << " a" << i << "=\"1\"";
+
+    // Each loads as it is, but written back would pass a limit of loading: indentation makes the
+    // first too large, and the toggle the model adds gives the second a 65th attribute.
+    const juce::String documents[] = {
+        "<map mode=\"Logic\"><controls>" + juce::String::repeatedString ("<control id=\"32\" type=\"cc\" value=\"7\"/>", 6500)
+            + "</controls></map>",
+        "<map mode=\"Reason\"" + attributes + "/>",
+    };
+
+    for (const auto& document : documents)
+    {
+        ASSERT_TRUE (model().loadMapping (writeFile ("grown.plix", document)).wasOk());
+        EXPECT_EQ (model().saveMapping (fileNamed ("out.plix")).getErrorMessage(), "Failed to write mapping file");
+        EXPECT_FALSE (fileNamed ("out.plix").exists());
+    }
 }
 
 TEST_F (MappingFilesTest, SaveOnAFullDiskKeepsTheExistingFile)
