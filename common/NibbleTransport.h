@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "common/MidiPorts.h"
 
 #include <cstdint>
 
@@ -9,3 +9,19 @@
     A low nibble of 0 gives velocity 0 and is sent as it is.
 */
 juce::MidiMessage nibbleMessage (std::uint8_t byte);
+
+/** Sends each byte as its nibble message in a block of its own, the way the controller and a
+    unit in upgrade mode take data, and calls `afterEach` (a pause) after every block. */
+template <typename Bytes, typename AfterEach>
+void sendNibbleBlocks (MidiOutputPort& output, const Bytes& bytes, AfterEach&& afterEach)
+{
+    juce::MidiBuffer buffer;
+
+    for (const std::uint8_t byte : bytes)
+    {
+        buffer.addEvent (nibbleMessage (byte), 0);
+        output.sendBlockOfMessagesNow (buffer);
+        buffer.clear();
+        afterEach();
+    }
+}

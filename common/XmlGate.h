@@ -9,9 +9,10 @@
     expat and only then handed to JUCE, from the same bytes.
 
     A document passes when it is at most `maxBytes` long, is well-formed UTF-8 XML (whatever its
-    declaration says), has no DOCTYPE, no entity declarations, no processing instructions (the XML
-    declaration itself is allowed), no element nested deeper than `maxDepth` and no element with
-    the same attribute twice.
+    declaration says; a UTF-8 byte-order mark may lead), has no NUL, no DOCTYPE, no entity
+    declarations, no processing instructions (the XML declaration itself is allowed), no element
+    nested deeper than `maxDepth`, none with more than `maxAttributes` attributes (JUCE's trees
+    take time that grows with the square of that count) and none with the same attribute twice.
 */
 namespace XmlGate
 {
@@ -19,13 +20,14 @@ namespace XmlGate
     {
         size_t maxBytes;
         int maxDepth;
+        int maxAttributes = 64;
     };
 
-    /** A ".plix" mapping is about 3 KB and three levels deep. */
-    inline constexpr Limits mappingFile { 256 * 1024, 16 };
+    /** A ".plix" mapping is about 3 KB, three levels deep, with at most nine attributes an element. */
+    inline constexpr Limits mappingFile { 256 * 1024, 16, 64 };
 
     /** A firmware catalogue: one list of entries. */
-    inline constexpr Limits catalogue { 1024 * 1024, 16 };
+    inline constexpr Limits catalogue { 1024 * 1024, 16, 64 };
 
     /** Checks a document; the failure text says what was refused (not meant for users). */
     juce::Result check (const void* data, size_t size, const Limits& limits);

@@ -201,6 +201,12 @@ namespace
     }
 }
 
+void ControllerImage::setHeaderFlag (Byte flag, bool on) noexcept
+{
+    auto& flags = headerSysex[HeaderFlag::byteIndex];
+    flags = (Byte) (on ? (flags | flag) : (flags & ~flag));
+}
+
 int faderOperatingMode() noexcept  { return headerFlagSet (HeaderFlag::faderInstant) ? 0 : 1; }
 int buttonToggleOf() noexcept      { return headerFlagSet (HeaderFlag::buttonToggleOn) ? 0 : 1; }
 

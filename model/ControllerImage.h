@@ -64,6 +64,9 @@ struct ControllerImage final
 
     /** The 142 bytes that follow the header when the image is sent. */
     std::array<Byte, payloadSize> payload() const noexcept;
+
+    /** Sets or clears one of the `HeaderFlag` bits, leaving the others. */
+    void setHeaderFlag (Byte flag, bool on) noexcept;
 };
 
 /** The process's image; tests may assign a fresh `ControllerImage` to it. */

@@ -20,7 +20,8 @@ namespace
 
 int compareControlsById (const juce::ValueTree& a, const juce::ValueTree& b)
 {
-    return (int) a[Keys::id] - (int) b[Keys::id];
+    const int idA = a[Keys::id], idB = b[Keys::id];
+    return idA < idB ? -1 : (idA > idB ? 1 : 0);
 }
 
 MappingDocument::MappingDocument()

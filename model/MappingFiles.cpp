@@ -1,6 +1,7 @@
 #include "model/VarnelImpl.h"
 
 #include "common/DocumentKeys.h"
+#include "common/FileReplacing.h"
 #include "common/Predicates.h"
 #include "common/XmlGate.h"
 #include "model/ControllerImage.h"
@@ -29,13 +30,19 @@ namespace
         record[2] = (Byte) (int) control.getProperty (Keys::value, 0);
     }
 
+    /** A mapping is a tree of properties: text in a file has no place in it and is dropped
+        before the tree is built (JUCE's conversion would skip it, asserting in Debug builds). */
+    void removeText (juce::XmlElement& element)
+    {
+        element.deleteAllTextElements();
+
+        for (auto* child : element.getChildIterator())
+            removeText (*child);
+    }
+
     void applyFader (const juce::ValueTree& control)
     {
-        auto& flags = controllerImage().headerSysex[HeaderFlag::byteIndex];
-        flags = (Byte) (flags & ~HeaderFlag::faderInstant);
-
-        if ((int) control.getProperty (Keys::faderOperatingMode, 0) == 0)
-            flags = (Byte) (flags | HeaderFlag::faderInstant);
+        controllerImage().setHeaderFlag (HeaderFlag::faderInstant, (int) control.getProperty (Keys::faderOperatingMode, 0) == 0);
     }
 
     void applyKeys (const juce::ValueTree& control)
@@ -43,7 +50,8 @@ namespace
         auto& piano = controllerImage().pianoSettings;
         piano[0] = (Byte) ((piano[0] & 0xF0) | (channelIn (control) - 1));
         piano[1] = (Byte) (int) control.getProperty (Keys::octave, 0);
-        piano[2] = (Byte) ((int) control.getProperty (Keys::transposition, 0) + 4);
+        // Only the low eight bits of the sum reach the controller; unsigned, any value from a file adds safely.
+        piano[2] = (Byte) ((unsigned int) (int) control.getProperty (Keys::transposition, 0) + 4u);
         piano[3] = (Byte) (int) control.getProperty (Keys::curve, 0);
     }
 }
@@ -60,8 +68,13 @@ juce::Result Varnel::saveMapping (const juce::File& file)
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
 
-    // Written to a temporary file that then takes the target's place: a failed write leaves the old file.
-    if (! xml->writeTo (file, format))
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, format);
+
+    // A file that could not be loaded again (grown past the limits since it was loaded) is not
+    // written. A failed write, a full disk included, leaves the old file.
+    if (XmlGate::check (text.getData(), text.getDataSize(), XmlGate::mappingFile).failed()
+         || ! replaceFileContents (file, text.getMemoryBlock()))
         return juce::Result::fail ("Failed to write mapping file");
 
     return juce::Result::ok();
@@ -74,13 +87,14 @@ juce::Result Varnel::loadMapping (const juce::File& file)
     if (xml == nullptr)
         return juce::Result::fail ("Could not load mapping data");
 
+    removeText (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
     const MappingDocument document (tree);
     const auto mode = document.getCtMode();
 
-    // A mode text with blanks around it or naming no mode is read as a mode; the tree takes that
-    // mode's own name so that it becomes the mode's map instead of a map no mode can find.
-    if (mode.getName().isNotEmpty() && tree[Keys::mode].toString() != mode.getName())
+    // A mode text with blanks around it, only blanks or naming no mode is read as a mode; the tree
+    // takes that mode's own name so that it becomes the mode's map instead of a map no mode can find.
+    if (tree.hasProperty (Keys::mode) && tree[Keys::mode].toString() != mode.getName())
         tree.setProperty (Keys::mode, mode.getName(), nullptr);
 
     auto& modes = impl->modes;

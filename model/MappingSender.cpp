@@ -1,6 +1,5 @@
 #include "model/VarnelImpl.h"
 
-#include "common/MidiPorts.h"
 #include "common/NibbleTransport.h"
 #include "model/ControllerImage.h"
 
@@ -18,11 +17,6 @@ int normaliseProductId (int productId) noexcept
         return 101;
 
     return productId;
-}
-
-void Varnel::Impl::sendBuffer (MidiOutputPort& output, const juce::MidiBuffer& buffer)
-{
-    output.sendBlockOfMessagesNow (buffer);
 }
 
 juce::Result Varnel::Impl::sendToDevice()
@@ -46,15 +40,7 @@ juce::Result Varnel::Impl::sendToDevice()
     output->sendMessageNow (makeHeaderSysex (normaliseProductId (productId), mode));
 
     // One message at a time with a pause after each, so the controller keeps up.
-    juce::MidiBuffer buffer;
-
-    for (const auto byte : controllerImage().payload())
-    {
-        buffer.addEvent (nibbleMessage (byte), 0);
-        sendBuffer (*output, buffer);
-        buffer.clear();
-        juce::Thread::sleep (pauseAfterDataMessageMs);
-    }
+    sendNibbleBlocks (*output, controllerImage().payload(), [] { juce::Thread::sleep (pauseAfterDataMessageMs); });
 
     output->sendMessageNow (makeEndMarker());
     return juce::Result::ok();

@@ -1,5 +1,7 @@
 #include "model/SettingsStorage.h"
 
+#include "common/FileReplacing.h"
+
 namespace
 {
     juce::File& commonBaseFolder()
@@ -18,6 +20,47 @@ namespace
     {
         const auto opts = SettingsStorage::options();
         return base.getChildFile (opts.folderName).getChildFile (opts.applicationName + opts.filenameSuffix);
+    }
+
+    /** The properties in the compressed binary format JUCE's properties files read and write:
+        a magic number, then, compressed, the count and each key and value. */
+    juce::MemoryBlock compressedBinary (juce::PropertySet& properties)
+    {
+        const juce::ScopedLock lock (properties.getLock());
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+
+        {
+            juce::GZIPCompressorOutputStream zipped (out, 9);
+            const auto& all = properties.getAllProperties();
+            zipped.writeInt (all.size());
+
+            for (int i = 0; i < all.size(); ++i)
+            {
+                zipped.writeString (all.getAllKeys()[i]);
+                zipped.writeString (all.getAllValues()[i]);
+            }
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    /** JUCE's own save replaces the file even when a write fell short (a full disk), so the
+        files are written here and JUCE never saves them itself. */
+    bool write (juce::PropertiesFile& properties)
+    {
+        const auto file = properties.getFile();
+
+        return file.getParentDirectory().createDirectory()
+            && replaceFileContents (file, compressedBinary (properties));
+    }
+
+    std::unique_ptr<juce::PropertiesFile> open (const juce::File& file, bool commonToAllUsers)
+    {
+        auto opts = SettingsStorage::options();
+        opts.commonToAllUsers = commonToAllUsers;
+        opts.doNotSave = true;
+        return std::make_unique<juce::PropertiesFile> (file, opts);
     }
 }
 
@@ -50,23 +93,42 @@ juce::PropertiesFile& SettingsStorage::getCommonSettings()
 {
     if (commonProps == nullptr)
     {
-        auto commonOptions = options();
-        auto userOptions = options();
-        userOptions.commonToAllUsers = false;
-
-        commonProps = std::make_unique<juce::PropertiesFile> (getCommonFile(), commonOptions);
-        userProps = std::make_unique<juce::PropertiesFile> (getUserFile(), userOptions);
+        commonProps = open (getCommonFile(), true);
+        userProps = open (getUserFile(), false);
     }
 
     if (commonIsReadOnly == 0)
-        commonIsReadOnly = commonProps->save() ? -1 : 1;
+    {
+        commonIsReadOnly = write (*commonProps) ? -1 : 1;
+
+        if (commonIsReadOnly == -1)
+            commonProps->setNeedsToBeSaved (false);
+    }
 
     return commonIsReadOnly == 1 ? *userProps : *commonProps;
 }
 
+bool SettingsStorage::saveIfNeeded()
+{
+    bool allWritten = true;
+
+    for (auto* properties : { commonProps.get(), userProps.get() })
+    {
+        if (properties == nullptr || ! properties->needsToBeSaved())
+            continue;
+
+        if (write (*properties))
+            properties->setNeedsToBeSaved (false);
+        else
+            allWritten = false;
+    }
+
+    return allWritten;
+}
+
 void SettingsStorage::closeFiles()
 {
-    // Deleting a properties file saves it when it has changed.
+    saveIfNeeded();
     commonProps.reset();
     userProps.reset();
 }

@@ -3,7 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The model's settings storage: a properties file for all users and one for the current
-    user, with the common file used unless it cannot be written.
+    user, with the common file used unless it cannot be written. A write that fails (a full
+    disk) leaves the previous file as it was.
 
     The files lie in "VelkAudioWorks/ORV" below the all-users and the per-user
     application-data folders; on Linux those are the folders JUCE's properties files use
@@ -20,6 +21,10 @@ public:
     /** The common file, or the user file when the common one cannot be saved. Opens and
         loads both files on first use and tries one save of the common file to decide. */
     juce::PropertiesFile& getCommonSettings();
+
+    /** Writes each file that changed; false when one could not be written, which then keeps
+        its previous contents. */
+    bool saveIfNeeded();
 
     /** Saves what changed and closes both files. */
     void closeFiles();

@@ -8,9 +8,24 @@ JUCE_IMPLEMENT_SINGLETON (Varnel)
 const juce::Identifier Varnel::Impl::currentKey ("current");
 const juce::Identifier Varnel::Impl::productIdKey ("pid");
 
-Varnel::Varnel()
-    : impl (std::make_unique<Impl>())
+namespace
 {
+    /** True on the thread that is building the model; other threads wait for it in the holder. */
+    thread_local bool buildingTheModel = false;
+}
+
+Varnel* Varnel::getInstance()
+{
+    if (buildingTheModel)
+        return nullptr;
+
+    return singletonHolder.get();
+}
+
+Varnel::Varnel()
+{
+    const juce::ScopedValueSetter<bool> building (buildingTheModel, true);
+    impl = std::make_unique<Impl>();
 }
 
 Varnel::~Varnel()
@@ -95,11 +110,7 @@ void Varnel::Impl::setButtonToggle (int value)
     if (auto map = getModeMap (currentMode); map.isValid())
         map.setProperty (Keys::btntogg, value, nullptr);
 
-    auto& flags = controllerImage().headerSysex[HeaderFlag::byteIndex];
-    flags = (Byte) (flags & ~HeaderFlag::buttonToggleOn);
-
-    if (value == 0)
-        flags = (Byte) (flags | HeaderFlag::buttonToggleOn);
+    controllerImage().setHeaderFlag (HeaderFlag::buttonToggleOn, value == 0);
 }
 
 //==============================================================================

@@ -13,7 +13,13 @@ public:
     Varnel();
     virtual ~Varnel();
 
-    JUCE_DECLARE_SINGLETON (Varnel, true)
+    /** The model, created on first request. While it is being built the mode documents it
+        makes ask for it and get none (on the building thread), quietly: JUCE's own singleton
+        accessor would take that for a runaway recursion and assert in Debug builds. */
+    static Varnel* getInstance();
+    static Varnel* getInstanceWithoutCreating() noexcept    { return singletonHolder.instance; }
+    static void deleteInstance() noexcept                   { singletonHolder.deleteInstance(); }
+    void clearSingletonInstance() noexcept                  { singletonHolder.clear (this); }
 
     /** Called once by the application right after the instance has been created. */
     void initialise();
@@ -44,6 +50,9 @@ public:
     class Impl;
 
 private:
+    static juce::SingletonHolder<Varnel, juce::CriticalSection, true> singletonHolder;
+    friend decltype (singletonHolder);
+
     std::unique_ptr<Impl> impl;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Varnel)

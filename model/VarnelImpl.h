@@ -3,10 +3,6 @@
 #include "model/SettingsStorage.h"
 #include "model/Varnel.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
-class MidiOutputPort;
-
 /** The model's state behind `Varnel`. */
 class Varnel::Impl
 {
@@ -26,7 +22,6 @@ public:
     void setButtonToggle (int value);
 
     juce::Result sendToDevice();
-    static void sendBuffer (MidiOutputPort& output, const juce::MidiBuffer& buffer);
 
     /** Properties of the "modes" tree: the current mode's name and the product id. */
     static const juce::Identifier currentKey, productIdKey;

@@ -190,7 +190,6 @@ juce::Result FirmwareUpgraderBase::MidiInputHandler::uploadFirmware()
     owner.setStatusText ("Installing...");
 
     std::uint8_t sequence = 0;
-    juce::MidiBuffer buffer;
 
     for (std::uint32_t position = 0; position < firmwareSize; position += (std::uint32_t) packetPayloadSize)
     {
@@ -203,13 +202,7 @@ juce::Result FirmwareUpgraderBase::MidiInputHandler::uploadFirmware()
         // being sent counts for this packet.
         blockAck = false;
 
-        for (auto byte : packet)
-        {
-            buffer.addEvent (nibbleMessage (byte), 0);
-            sendMidiBlock (*midiOutput, buffer);
-            buffer.clear();
-            paceMidiOutput (pacing);
-        }
+        sendNibbleBlocks (*midiOutput, packet, [&] { paceMidiOutput (pacing); });
 
         if (! waitForFlag (blockAck, packetWaitTicks))
             return failUpload ("Could not write new firmware");

@@ -14,11 +14,6 @@ void paceMidiOutput (OutputPacing& pacing)
     }
 }
 
-void sendMidiBlock (MidiOutputPort& output, const juce::MidiBuffer& buffer)
-{
-    output.sendBlockOfMessagesNow (buffer);
-}
-
 void sendSyncMessage (MidiOutputPort& output, OutputPacing& pacing)
 {
     output.sendMessageNow (UpgradeProtocol::syncMessage());

@@ -18,9 +18,6 @@ struct OutputPacing
 /** The step after each sent message: counts it and sleeps when the count is reached. */
 void paceMidiOutput (OutputPacing& pacing);
 
-/** Sends the buffer's messages at once, in order. */
-void sendMidiBlock (MidiOutputPort& output, const juce::MidiBuffer& buffer);
-
 /** Sends the sync message, then paces. */
 void sendSyncMessage (MidiOutputPort& output, OutputPacing& pacing);
 

@@ -28,12 +28,30 @@ namespace
 }
 
 //==============================================================================
-TEST_F (ChoiceListsTest, ItemCount)
+TEST_F (ChoiceListsTest, ItemCountOffersNamedChoicesOnly)
 {
-    for (int mode : anyModes)
+    // HUI buttons choose among the first 50 HUI functions, each of which has a name.
+    const auto huiButtons = itemCount (CtMode::proTools, ControlKind::button);
+    EXPECT_EQ (huiButtons, 50);
+
+    for (int i = 0; i < huiButtons; ++i)
+        EXPECT_STRNE (itemName (CtMode::proTools, ControlKind::button, i), "") << "choice " << i;
+
+    EXPECT_EQ (itemIndexOfValue (CtMode::proTools, ControlKind::button, huiButtons), -1);
+
+    // Other HUI controls have no numbered choice; every MCP mode, and any other mode value,
+    // offers the whole table.
+    for (auto kind : allKinds)
+    {
+        if (kind != ControlKind::button)
+        {
+            EXPECT_EQ (itemCount (CtMode::proTools, kind), 0) << (int) kind;
+        }
+    }
+
+    for (int mode : { intMin, -1, 0, 1, 4, 6, 7, 10, 11, intMax })
         for (auto kind : allKinds)
-            EXPECT_EQ (itemCount (mode, kind), mode == CtMode::proTools ? (kind == ControlKind::button ? 50 : 0) : 128)
-                << "mode " << mode << ", kind " << (int) kind;
+            EXPECT_EQ (itemCount (mode, kind), nameTableSize) << "mode " << mode << ", kind " << (int) kind;
 }
 
 TEST_F (ChoiceListsTest, ItemValueIsTheIndexForTableKindsOnly)

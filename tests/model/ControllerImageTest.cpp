@@ -66,7 +66,8 @@ TEST_F (ControllerImageTest, HuiResetClearsOnlyTheFlagsByte)
 
     resetImageFromFactory (CtMode (1));
     EXPECT_EQ (image.userDefinedTable, factoryUserDefinedTable);
-    EXPECT_EQ (image.pianoSettings[1], 8);
+    EXPECT_EQ (image.pianoSettings, factoryPianoSettings);
+    EXPECT_EQ (image.pedalWheelRecords, factoryPedalWheelRecords);
 }
 
 TEST_F (ControllerImageTest, HeaderCarriesProductIdFlagsAndMode)

@@ -101,6 +101,36 @@ TEST_F (MappingDocumentTest, ModeDocumentsCarryTheirOwnModesValues)
     EXPECT_EQ ((int) reason.getControlById (5)[Keys::value], 0x59);
 }
 
+TEST_F (MappingDocumentTest, McpResetRestoresEveryEditedRecord)
+{
+    // What the reset key does: every edited byte goes back to the factory's, the pedals and wheels included.
+    MappingDocument doc (CtMode (1));
+    auto& image = controllerImage();
+
+    for (auto& record : image.pedalWheelRecords)
+        record = { 0x09, 0x95, 0x33, 0x44, 0x55, 0x66 };
+
+    image.pianoSettings = { 0x93, 1, 2, 3, 4 };
+    image.userDefinedTable[7] = { 0x0C, 0xC2, 0x11, 0x00, 0x00 };
+    image.headerSysex[5] = 0x60;
+    doc.reset();
+
+    EXPECT_EQ (image.pedalWheelRecords, factoryPedalWheelRecords);
+    EXPECT_EQ (image.pianoSettings, factoryPianoSettings);
+    EXPECT_EQ (image.userDefinedTable, factoryUserDefinedTable);
+    EXPECT_EQ (image.headerSysex[5], 0);
+
+    struct Case { int id; const char* type; int value; };
+
+    for (const auto& c : { Case { 32, "cc", 64 }, Case { 33, "cc", 11 }, Case { 34, "pitch", 1 }, Case { 35, "cc", 1 } })
+    {
+        SCOPED_TRACE (c.id);
+        EXPECT_EQ (doc.getControlById (c.id)[Keys::type].toString(), c.type);
+        EXPECT_EQ ((int) doc.getControlById (c.id)[Keys::chan], 1);
+        EXPECT_EQ ((int) doc.getControlById (c.id)[Keys::value], c.value);
+    }
+}
+
 TEST_F (MappingDocumentTest, HuiResetLeavesThePianoAndPedalBytes)
 {
     MappingDocument doc (CtMode (5));
@@ -151,4 +181,27 @@ TEST_F (MappingDocumentTest, ABlankModeReadsTheModeEightTables)
     EXPECT_EQ (doc.getCtMode().getValue(), 8);
     EXPECT_EQ ((int) doc.getControlById (3)[Keys::value], 0x5B);
     EXPECT_EQ ((int) doc.getControlById (20)[Keys::value], 28);
+}
+
+TEST_F (MappingDocumentTest, SortsIdsAtTheEndsOfTheIntRange)
+{
+    MappingDocument doc;
+    const int ids[] = { 2147483647, -2147483647 - 1, 0, -1, 1, 2147483646 };
+
+    for (int i = 0; i < (int) std::size (ids); ++i)
+        doc.getControl (i).setProperty (Keys::id, ids[i], nullptr);
+
+    juce::Array<juce::ValueTree> sorted;
+    doc.getControlsSorted (sorted);
+
+    EXPECT_EQ ((int) sorted.getFirst()[Keys::id], -2147483647 - 1);
+    EXPECT_EQ ((int) sorted[1][Keys::id], -1);
+    EXPECT_EQ ((int) sorted.getLast()[Keys::id], 2147483647);
+
+    for (int i = 1; i < sorted.size(); ++i)
+        EXPECT_LE ((int) sorted[i - 1][Keys::id], (int) sorted[i][Keys::id]);
+
+    EXPECT_LT (compareControlsById (sorted.getFirst(), sorted.getLast()), 0);
+    EXPECT_GT (compareControlsById (sorted.getLast(), sorted.getFirst()), 0);
+    EXPECT_EQ (compareControlsById (sorted[3], sorted[3]), 0);
 }

@@ -1,5 +1,6 @@
 #include "common/DocumentKeys.h"
 #include "support/ModelFixture.h"
+#include "support/ScopedFileSizeLimit.h"
 
 namespace
 {
@@ -15,25 +16,7 @@ namespace
             return file;
         }
 
-        /** The image bytes and the model state that a failed load must leave alone. */
-        struct Snapshot
-        {
-            std::array<Byte, payloadSize> payload;
-            std::array<Byte, headerSize> header;
-            juce::String modesXml;
-            int productId;
-
-            bool operator== (const Snapshot& o) const
-            {
-                return payload == o.payload && header == o.header && modesXml == o.modesXml && productId == o.productId;
-            }
-        };
-
-        Snapshot snapshot()
-        {
-            return { controllerImage().payload(), controllerImage().headerSysex,
-                     model().getModes().toXmlString(), model().getProductId() };
-        }
+        ModelSnapshot snapshot() { return ModelSnapshot::take (model()); }
 
         juce::ValueTree control (int controlId) { return model().getCurrentMapping().getControlById (controlId); }
     };
@@ -229,6 +212,43 @@ TEST_F (MappingFilesTest, UnknownOrPaddedModeTextLoadsAsThatModesMap)
     }
 }
 
+TEST_F (MappingFilesTest, BlankModeTextLoadsAsTheEmptyModesOneMap)
+{
+    for (const char* modeText : { "", "   ", "\t \t" })
+    {
+        SCOPED_TRACE ("\"" + juce::String (modeText) + "\"");
+
+        // Loaded again and again, the file keeps replacing one map instead of adding more.
+        for (int load = 0; load < 3; ++load)
+        {
+            const auto file = writeFile ("blank.plix", juce::String ("<map mode=\"") + modeText + "\" name=\"b\"><controls/></map>");
+            ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+            EXPECT_EQ (model().getModes().getNumChildren(), 9);
+            EXPECT_EQ (model().getCtMode().getValue(), 8);
+            ASSERT_TRUE (model().getCurrentMapping().isValid());
+            EXPECT_EQ (model().getCurrentMapping().getTree(), model().getModes().getChild (8));
+            EXPECT_EQ (model().getCurrentMapping().getTree()[Keys::mode].toString(), "");
+            EXPECT_TRUE (model().saveMapping (fileNamed ("again.plix")).wasOk());
+        }
+    }
+}
+
+TEST_F (MappingFilesTest, ExtremeNumbersKeepTheirLowBits)
+{
+    const auto file = writeFile ("extreme.plix", R"(<map mode="Cubase"><controls>)"
+                                                 R"(<control id="31" transposition="2147483647" octave="-1" curve="4294967296"/>)"
+                                                 R"(<control id="32" type="cc" value="2147483647"/>)"
+                                                 R"(</controls></map>)");
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+    const auto& image = controllerImage();
+    EXPECT_EQ (image.pianoSettings[1], 0xFF);
+    EXPECT_EQ (image.pianoSettings[2], (Byte) (2147483647u + 4u));
+    EXPECT_EQ (image.pianoSettings[3], 0);
+    EXPECT_EQ (image.pedalWheelRecords[0][2], 0xFF);
+}
+
 TEST_F (MappingFilesTest, ChannelsOutsideOneToSixteenKeepTheStatusNibble)
 {
     const auto file = writeFile ("chan.plix", R"(<map mode="User Defined"><controls>)"
@@ -264,6 +284,55 @@ TEST_F (MappingFilesTest, UnreadableFilesChangeNothing)
     }
 }
 
+TEST_F (MappingFilesTest, HostileFilesAreRefusedAndChangeNothing)
+{
+    // A file the loader must never read, with a name that would end up in the mapping.
+    const auto other = writeFile ("other.xml", "<!ENTITY leak \"from another file\">");
+
+    std::string defaultDocument;
+
+    for (auto* line : defaultDocumentLines)
+        defaultDocument += std::string (line) + "\n";
+
+    std::string deep = "<map mode=\"Cubase\">";
+
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+
+    struct Case { const char* what; std::string bytes; };
+
+    const Case cases[] = {
+        { "text after a processing instruction", "<map mode=\"Cubase\"><?pi?>x</map>" },
+        { "nine bytes that loop", "<a><?y?>z" },
+        { "invalid UTF-8", std::string ("<a>\xFF", 4) },
+        { "thirty thousand open elements", deep },
+        { "recursive entity", "<!DOCTYPE map [<!ENTITY a \"x&a;\">]><map mode=\"Cubase\" name=\"&a;\"><controls/></map>" },
+        { "DOCTYPE naming another file", "<!DOCTYPE map SYSTEM \"" + other.getFullPathName().toStdString()
+                                             + "\"><map mode=\"Cubase\" name=\"&leak;\"><controls/></map>" },
+        { "DOCTYPE naming an endless device", "<!DOCTYPE map SYSTEM \"/dev/zero\"><map mode=\"Cubase\"/>" },
+        { "duplicate attributes", juce::String (defaultDocument).replace (
+                                      "<control id=\"35\" kind=\"pedal-and-wheel\" type=\"cc\" chan=\"1\" value=\"1\"",
+                                      "<control id=\"35\" type=\"cc\" value=\"1\" type=\"note\" value=\"50\"").toStdString() },
+        { "larger than any mapping", "<map mode=\"Cubase\"><!--" + std::string (300 * 1024, '-') + "--></map>" },
+    };
+
+    model().setProductId (103);
+    const auto before = snapshot();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = fileNamed ("hostile.plix");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ (model().loadMapping (file).getErrorMessage(), "Could not load mapping data");
+        EXPECT_TRUE (snapshot() == before);
+    }
+
+    // The duplicate case differs from the default document only in its repeated attributes.
+    ASSERT_TRUE (fileNamed ("plain.plix").replaceWithText (defaultDocument));
+    EXPECT_TRUE (model().loadMapping (fileNamed ("plain.plix")).wasOk());
+}
+
 TEST_F (MappingFilesTest, FailedSaveLeavesThePreviousFile)
 {
     const auto file = writeFile ("keep.plix", "previous contents");
@@ -281,4 +350,47 @@ TEST_F (MappingFilesTest, FailedSaveLeavesThePreviousFile)
 
     // No temporary files are left behind.
     EXPECT_EQ (tempFolder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (MappingFilesTest, MappingThatCouldNotBeLoadedAgainIsNotSaved)
+{
+    juce::String attributes;
+
+    for (int i = 0; i < 63; ++i)
+        attributes << " a" << i << "=\"1\"";
+
+    // Each loads as it is, but written back would pass a limit of loading: indentation makes the
+    // first too large, and the toggle the model adds gives the second a 65th attribute.
+    const juce::String documents[] = {
+        "<map mode=\"Logic\"><controls>" + juce::String::repeatedString ("<control id=\"32\" type=\"cc\" value=\"7\"/>", 6500)
+            + "</controls></map>",
+        "<map mode=\"Reason\"" + attributes + "/>",
+    };
+
+    for (const auto& document : documents)
+    {
+        ASSERT_TRUE (model().loadMapping (writeFile ("grown.plix", document)).wasOk());
+        EXPECT_EQ (model().saveMapping (fileNamed ("out.plix")).getErrorMessage(), "Failed to write mapping file");
+        EXPECT_FALSE (fileNamed ("out.plix").exists());
+    }
+}
+
+TEST_F (MappingFilesTest, SaveOnAFullDiskKeepsTheExistingFile)
+{
+    const auto file = fileNamed ("keep.plix");
+    ASSERT_TRUE (model().saveMapping (file).wasOk());
+    const auto previous = file.loadFileAsString();
+
+    model().getCurrentMapping().getControlById (3).setProperty (Keys::value, 42, nullptr);
+
+    {
+        const ScopedFileSizeLimit fullDisk (1000);   // a mapping is about 3 KB
+        EXPECT_EQ (model().saveMapping (file).getErrorMessage(), "Failed to write mapping file");
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), previous);
+    EXPECT_EQ (tempFolder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    EXPECT_TRUE (model().saveMapping (file).wasOk());
+    EXPECT_NE (file.loadFileAsString(), previous);
 }

@@ -58,8 +58,9 @@ TEST_F (MappingSenderTest, TransfersHeaderPayloadAndEndMarker)
     const auto sent = ports.recordedOn (portName);
     EXPECT_EQ (bytesOf (sent[1].message), (std::vector<int> { 0x9F, 0x09, 0x00 }));
 
-    // Every data message is followed by a pause of at least 2 ms.
-    EXPECT_GE (sent.back().timeMs - sent[1].timeMs, 142 * 2.0 - 1.0);
+    // Every data message is followed by its own pause of at least 2 ms, before the next one or the end marker.
+    for (size_t i = 1; i + 1 < sent.size(); ++i)
+        EXPECT_GE (sent[i + 1].timeMs - sent[i].timeMs, 1.9) << "after data message " << i - 1;
 }
 
 TEST_F (MappingSenderTest, HeaderNamesTheNormalisedProductFlagsAndMode)

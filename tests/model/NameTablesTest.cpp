@@ -181,16 +181,17 @@ TEST (NameTables, IndexesOutsideTheTableGiveTheEmptyText)
 //==============================================================================
 TEST (LabelLists, OctaveAndTranspositionLabelsStandForTheirIndexMinusFour)
 {
-    EXPECT_EQ (octaveLabels, transpositionLabels);
-    EXPECT_STREQ (octaveLabels[4], "0");
-
-    for (size_t i = 0; i < octaveLabels.size(); ++i)
+    for (const auto* labels : { &octaveLabels, &transpositionLabels })
     {
-        const juce::String label (octaveLabels[i]);
-        const auto shift = (int) i - 4;
+        EXPECT_STREQ ((*labels)[4], "0");
 
-        EXPECT_EQ (label.getIntValue(), shift) << label;
-        EXPECT_EQ (label.startsWithChar ('+'), shift > 0) << label;
+        for (size_t i = 0; i < labels->size(); ++i)
+        {
+            const juce::String label ((*labels)[i]);
+            const auto shift = (int) i - 4;
+
+            EXPECT_EQ (label, (shift > 0 ? "+" : "") + juce::String (shift));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "common/DocumentKeys.h"
 #include "support/ModelFixture.h"
+#include "support/ScopedFileSizeLimit.h"
 
 namespace
 {
@@ -38,12 +39,23 @@ TEST_F (VarnelTest, StartsWithEightDefaultModesAndCubaseCurrent)
     EXPECT_EQ (controllerImage().headerSysex[5], 0);
 }
 
-TEST_F (VarnelTest, InstanceIsNoneDuringConstructionAndAfterDeletion)
+TEST_F (VarnelTest, MapsBuiltWhileTheModelWasMadeEqualMapsBuiltWithTheModel)
 {
-    // The eight mode documents were built inside the model's construction; they asked for the
-    // instance and got none, which is why building them did not recurse.
-    EXPECT_EQ (model().getModes().getNumChildren(), 8);
+    // The eight mode documents were built inside the model's construction, where asking for
+    // the model gave none. Built again now that the model exists, each one is the same.
+    const auto modes = model().getModes();
+    ASSERT_EQ (modes.getNumChildren(), 8);
+    EXPECT_EQ (Varnel::getInstanceWithoutCreating(), &model());
 
+    for (int mode = 0; mode < CtMode::numChoosableModes; ++mode)
+    {
+        const MappingDocument again { CtMode (mode) };
+        EXPECT_TRUE (modes.getChild (mode).isEquivalentTo (again.getTree())) << "mode " << mode;
+    }
+}
+
+TEST_F (VarnelTest, InstanceIsNoneAfterDeletion)
+{
     deleteModel();
     EXPECT_EQ (Varnel::getInstance(), nullptr);
     EXPECT_EQ (Varnel::getInstance(), nullptr);
@@ -152,4 +164,60 @@ TEST_F (VarnelTest, SettingsKeepOtherKeysTheFileHeld)
     juce::PropertiesFile written (SettingsStorage().getCommonFile(), SettingsStorage::options());
     EXPECT_EQ (written.getValue ("other"), "kept");
     EXPECT_TRUE (written.containsKey ("modes"));
+}
+
+TEST_F (VarnelTest, SettingsOnAFullDiskKeepThePreviousFile)
+{
+    deleteModel();
+    const auto file = SettingsStorage().getCommonFile();
+    juce::MemoryBlock previous;
+    ASSERT_TRUE (file.loadFileAsData (previous));
+    ASSERT_GT (previous.getSize(), 100u);
+
+    SettingsStorage storage;
+    juce::String changed ("changed ");
+    juce::Random random (8);
+
+    for (int i = 0; i < 2000; ++i)
+        changed << juce::String::toHexString (random.nextInt (16));   // far more than the limit, compressed
+
+    storage.getCommonSettings().setValue ("modes", changed);
+
+    {
+        const ScopedFileSizeLimit fullDisk (100);
+        EXPECT_FALSE (storage.saveIfNeeded());
+    }
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, previous);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // With room again the change is written, readable as before.
+    EXPECT_TRUE (storage.saveIfNeeded());
+    storage.closeFiles();
+    juce::PropertiesFile written (file, SettingsStorage::options());
+    EXPECT_EQ (written.getValue ("modes"), changed);
+}
+
+TEST_F (VarnelTest, SettingsAreWrittenByteForByteAsJuceWritesThem)
+{
+    SettingsStorage storage;
+    auto& settings = storage.getCommonSettings();
+    settings.setValue ("first", "1");
+    settings.setValue ("modes", model().getModes().createXml().get());
+    storage.closeFiles();
+
+    const auto reference = tempFolder.getFile().getChildFile ("reference.conf");
+    {
+        juce::PropertiesFile juceWritten (reference, SettingsStorage::options());
+        juceWritten.setValue ("first", "1");
+        juceWritten.setValue ("modes", model().getModes().createXml().get());
+        ASSERT_TRUE (juceWritten.save());
+    }
+
+    juce::MemoryBlock ours, theirs;
+    ASSERT_TRUE (storage.getCommonFile().loadFileAsData (ours));
+    ASSERT_TRUE (reference.loadFileAsData (theirs));
+    EXPECT_EQ (ours, theirs);
 }

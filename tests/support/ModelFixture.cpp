@@ -43,3 +43,13 @@ std::unique_ptr<juce::XmlElement> readStoredModes (const juce::File& settingsFil
     juce::PropertiesFile file (settingsFile, SettingsStorage::options());
     return file.getXmlValue ("modes");
 }
+
+ModelSnapshot ModelSnapshot::take (const Varnel& model)
+{
+    return { controllerImage().payload(), controllerImage().headerSysex, model.getModes().createCopy(), model.getProductId() };
+}
+
+bool ModelSnapshot::operator== (const ModelSnapshot& other) const
+{
+    return payload == other.payload && header == other.header && modes.isEquivalentTo (other.modes) && productId == other.productId;
+}

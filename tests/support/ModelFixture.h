@@ -27,5 +27,17 @@ protected:
     std::unique_ptr<MappingDocument> appDocument;
 };
 
+/** The image bytes and the model state that a failed load must leave alone. */
+struct ModelSnapshot
+{
+    std::array<Byte, payloadSize> payload;
+    std::array<Byte, headerSize> header;
+    juce::ValueTree modes;   // a deep copy
+    int productId;
+
+    static ModelSnapshot take (const Varnel& model);
+    bool operator== (const ModelSnapshot& other) const;
+};
+
 /** Reads the "modes" value written to a settings file, or nullptr. */
 std::unique_ptr<juce::XmlElement> readStoredModes (const juce::File& settingsFile);

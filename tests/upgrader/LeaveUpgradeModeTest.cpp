@@ -75,6 +75,16 @@ TEST_F (UpgraderLeave, OneUnitIsResetAndLeaves)
     EXPECT_EQ (midi.numOpenOutputs(), 0);
 }
 
+TEST_F (UpgraderLeave, AUnitThatTakesAMomentToRestartIsWaitedFor)
+{
+    // The unit restarts about 10 ms after the reset: well inside the pause before the ports are counted.
+    auto unit = unitInUpgradeMode ("Orv-ane 5", "Velk firmware upgrade 1");
+    unit->setReplyDelay (10);
+
+    EXPECT_TRUE (leaveUpgradeMode());
+    EXPECT_FALSE (unit->isInUpgradeMode());
+}
+
 TEST_F (UpgraderLeave, TwoUnitsAreBothReset)
 {
     auto first = unitInUpgradeMode ("Orv-ane 5", "Velk firmware upgrade 1");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -148,12 +149,20 @@ TEST_F (UpgraderUpload, SecondPacketOfAThousandBytesReportsTheWholePacket)
     EXPECT_EQ (owner.progress[4], (Progress { 4, 1024, 1003 }));
 }
 
-TEST_F (UpgraderUpload, PacedUploadStillDeliversTheImage)
+TEST_F (UpgraderUpload, PacedUploadPausesAfterEverySecondMessage)
 {
     owner.paced = true;
     ASSERT_TRUE (uploadImageOfSize (600).wasOk());
     EXPECT_EQ (unit.sequenceNumbers(), (std::vector<int> { 0, 1 }));
     EXPECT_TRUE (unit.protocolErrors().isEmpty());
+
+    // One count runs through the whole upload, frames and packets alike: a pause of at least
+    // 1 ms follows the 2nd, 4th, 6th ... message.
+    const auto sent = midi.recordedOn (upgradePort);
+    ASSERT_EQ (sent.size(), 3 * 18 + 2 * 530u);
+
+    for (size_t i = 1; i + 1 < sent.size(); i += 2)
+        ASSERT_GE (sent[i + 1].timeMs - sent[i].timeMs, 0.9) << "after message " << i;
 }
 
 TEST_F (UpgraderUpload, ImagesOutsideTheSizeLimitsAreRefusedBeforeAnythingIsSent)
@@ -221,6 +230,29 @@ TEST_F (UpgraderUpload, EndSignalAtResetAsksForAPowerCycle)
                "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
                "then turn back on for changes to take effect");
     EXPECT_EQ (sentCommandCodes(), (std::vector<int> { 0x7F, 0x00, 0x02 }));
+}
+
+TEST_F (UpgraderUpload, ResetWaitEndsOnTheEndSignal)
+{
+    // A reset acknowledgement that comes half a second after the end signal is not waited for.
+    unit.setReaction (Stage::reset, Reaction::sendEndSignal);
+    std::thread lateAcknowledgement;
+
+    owner.onStatusText = [&] (const juce::String& text)
+    {
+        if (text == "Resetting...")
+            lateAcknowledgement = std::thread ([this]
+            {
+                juce::Thread::sleep (500);
+                midi.sendFromDevice (upgradePort, juce::MidiMessage (0x9F, 0x02, 0x00, 0.0));
+            });
+    };
+
+    const auto result = uploadImageOfSize (512);
+    ASSERT_TRUE (lateAcknowledgement.joinable());
+    lateAcknowledgement.join();
+
+    EXPECT_TRUE (result.getErrorMessage().startsWith ("Your firmware has been upgraded! Power off your unit"));
 }
 
 TEST_F (UpgraderUpload, ResetThatHearsNothingSucceeds)

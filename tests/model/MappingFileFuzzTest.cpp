@@ -1,0 +1,274 @@
+// Built and mutated mapping files for the loader: a refused file changes nothing; a loaded one
+// leaves a consistent model whose mapping saves and loads back to the same mapping and image.
+// A fixed seed and a bounded count keep the run short and repeatable.
+
+#include "common/DocumentKeys.h"
+#include "support/ModelFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using Random = std::mt19937;
+
+    std::size_t pick (Random& random, std::size_t count)
+    {
+        return std::uniform_int_distribution<std::size_t> (0, count - 1) (random);
+    }
+
+    template <typename T>
+    const T& oneOf (Random& random, const std::vector<T>& choices)
+    {
+        return choices[pick (random, choices.size())];
+    }
+
+    std::string repeated (const std::string& piece, std::size_t count)
+    {
+        std::string text;
+
+        while (count-- > 0)
+            text += piece;
+
+        return text;
+    }
+
+    const std::vector<std::string> modeTexts { "Cubase", "Nuendo", "Logic", "Samplitude", "Ableton Live", "Pro Tools",
+                                               "User Defined", "Reason", " Reason ", "", "   ", "Cakewalk", "cubase",
+                                               "&amp;", "\xC3\xA9" };
+    const std::vector<std::string> attributeNames { "id", "kind", "type", "chan", "value", "sustain", "othervalue",
+                                                    "clockwise", "fader-operating-mode", "octave", "transposition",
+                                                    "curve", "name", "mode", "btntogg", "x" };
+    const std::vector<std::string> values { "0", "1", "4", "16", "17", "35", "-1", "127", "128", "255", "256",
+                                            "2147483647", "-2147483648", "4294967296", "99999999999999999999",
+                                            "1e9", "0x10", " 3 ", "", "abc", "note", "cc", "program", "pitch", "NOTE",
+                                            "&lt;&amp;", "&#65;", "\xE2\x82\xAC", "a\tb", "pedal-and-wheel", "piano" };
+    const std::vector<std::string> hostilePieces { "<?pi?>", "<?pi x?>t", "<!DOCTYPE map>", "<!DOCTYPE map SYSTEM \"/dev/zero\">",
+                                                   "<!ENTITY a \"x&a;\">", "&a;", "&unknown;", "\xFF", "\xC3", "\xED\xA0\x80",
+                                                   std::string (1, '\0'), "<![CDATA[<?x?>]]>", "<!-- c -->", "text", "]]>",
+                                                   "<a>", "</a>", "<", ">", "\"", "&", "&#0;", "&#x110000;" };
+
+    /** A control element with random, now and then repeated, attributes. */
+    std::string randomControl (Random& random)
+    {
+        auto names = attributeNames;
+        std::shuffle (names.begin(), names.end(), random);
+        names.resize (pick (random, 9));
+
+        if (pick (random, 20) == 0)
+            names.push_back (oneOf (random, attributeNames));
+
+        std::string element = "<control id=\"" + (pick (random, 4) == 0 ? oneOf (random, values) : std::to_string (1 + pick (random, 35))) + "\"";
+
+        for (const auto& name : names)
+            if (name != "id")
+                element += " " + name + "=\"" + oneOf (random, values) + "\"";
+
+        return element + (pick (random, 50) == 0 ? ">" + oneOf (random, hostilePieces) + "</control>" : "/>");
+    }
+
+    /** A mapping built from parts: usually well-formed, sometimes with a hostile piece inside. */
+    std::string builtMapping (Random& random)
+    {
+        std::string text = pick (random, 2) == 0 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
+
+        if (pick (random, 20) == 0)
+            text += oneOf (random, hostilePieces);
+
+        text += "<map";
+
+        if (pick (random, 8) != 0)
+            text += " mode=\"" + oneOf (random, modeTexts) + "\"";
+
+        if (pick (random, 2) == 0)
+            text += " name=\"" + oneOf (random, values) + "\" btntogg=\"" + oneOf (random, values) + "\"";
+
+        text += "><controls>";
+
+        for (auto count = pick (random, 40); count > 0; --count)
+            text += pick (random, 200) == 0 ? oneOf (random, hostilePieces) : randomControl (random);
+
+        return text + "</controls></map>";
+    }
+
+    /** Now and then a mapping far past the limits: deep, long or wide. */
+    std::string hugeMapping (Random& random)
+    {
+        switch (pick (random, 4))
+        {
+            case 0:  return "<map mode=\"Cubase\">" + repeated ("<a>", 1000 + pick (random, 40000)) + "</map>";
+            case 1:  return "<map mode=\"Cubase\" name=\"" + repeated ("x", 1000 + pick (random, 400000)) + "\"/>";
+            case 2:  return "<map mode=\"Logic\"><controls>" + repeated ("<control id=\"32\" value=\"7\"/>", 1000 + pick (random, 9000))
+                              + "</controls></map>";
+            default:
+            {
+                std::string attributes;
+
+                for (auto count = 10 + pick (random, 100); count > 0; --count)
+                    attributes += " a" + std::to_string (count) + "=\"1\"";
+
+                return "<map mode=\"Reason\"" + attributes + "/>";
+            }
+        }
+    }
+
+    /** A seed document with a few bytes inserted, deleted or replaced. */
+    std::string mutated (Random& random, std::string text)
+    {
+        const std::string alphabet ("<>/=\"'&;?!- \n\0abc1\xFF\xC3\x80", 21);
+
+        for (auto edits = 1 + pick (random, 3); edits > 0; --edits)
+        {
+            const auto where = pick (random, text.size() + 1);
+
+            switch (pick (random, 5))
+            {
+                case 0:  text.insert (where, 1, alphabet[pick (random, alphabet.size())]); break;
+                case 1:  if (where < text.size()) text.erase (where, 1); break;
+                case 2:  if (pick (random, 4) == 0) text.insert (where, oneOf (random, hostilePieces)); break;
+                default: if (where < text.size()) text[where] = alphabet[pick (random, alphabet.size())]; break;
+            }
+        }
+
+        return text;
+    }
+
+    bool isMessageStatus (Byte status)
+    {
+        const auto type = status & 0xF0;
+        return type == 0x90 || type == 0xB0 || type == 0xC0 || type == 0xE0;
+    }
+
+    class MappingFileFuzzTest : public ModelFixture
+    {
+    protected:
+        juce::File fileNamed (const juce::String& name) const { return tempFolder.getFile().getChildFile (name); }
+
+        /** The current map is one of the mode maps and every message record holds a status byte. */
+        void expectConsistentModel()
+        {
+            const auto current = model().getCurrentMapping();
+
+            if (current.isValid())
+            {
+                ASSERT_GE (model().getModes().indexOf (current.getTree()), 0);
+            }
+
+            const auto& image = controllerImage();
+
+            for (const auto& record : image.pedalWheelRecords)
+                ASSERT_TRUE (isMessageStatus (record[1]));
+
+            for (const auto& record : image.userDefinedTable)
+                ASSERT_TRUE (isMessageStatus (record[1]));
+
+            ASSERT_EQ (image.pianoSettings[0] & 0xF0, 0x90);
+        }
+
+        /** Saving the loaded mapping and loading the saved file gives the same mapping and image. */
+        void expectSaveAndReloadKeepTheMapping()
+        {
+            const auto current = model().getCurrentMapping();
+
+            auto modes = model().getModes();
+
+            if (! current.isValid())
+            {
+                // Only a file without a mode leaves no current map; then there is nothing to save.
+                ASSERT_FALSE (modes.getChild (modes.getNumChildren() - 1).hasProperty (Keys::mode));
+
+                // Such maps pile up after the eight modes and the empty mode's map; dropping them
+                // keeps every later snapshot small.
+                while (modes.getNumChildren() > 9)
+                    modes.removeChild (9, nullptr);
+
+                return;
+            }
+
+            const auto savedFile = fileNamed ("saved.plix");
+            const auto saved = model().saveMapping (savedFile);
+
+            // A mapping the loader would refuse (grown past its limits) is not written at all.
+            if (saved.failed())
+            {
+                ++savesRefused;
+                ASSERT_EQ (saved.getErrorMessage(), "Failed to write mapping file");
+                return;
+            }
+
+            const auto mappingBefore = current.getTree().createCopy();
+            const auto payloadBefore = controllerImage().payload();
+            const auto headerBefore = controllerImage().headerSysex;
+            const auto mapsBefore = model().getModes().getNumChildren();
+
+            ASSERT_TRUE (model().loadMapping (savedFile).wasOk());
+            ASSERT_TRUE (model().getCurrentMapping().getTree().isEquivalentTo (mappingBefore));
+            ASSERT_EQ (controllerImage().payload(), payloadBefore);
+            ASSERT_EQ (controllerImage().headerSysex, headerBefore);
+            ASSERT_EQ (model().getModes().getNumChildren(), mapsBefore);
+        }
+
+        int savesRefused = 0;
+    };
+}
+
+TEST_F (MappingFileFuzzTest, LoaderSurvivesBuiltAndMutatedFiles)
+{
+    Random random (20261212u);
+    const auto input = fileNamed ("input.plix");
+
+    const auto seedFile = fileNamed ("seed.plix");
+    ASSERT_TRUE (model().saveMapping (seedFile).wasOk());
+    const auto seed = seedFile.loadFileAsString().toStdString();
+
+    constexpr int count = 5000;
+    int loaded = 0, refused = 0;
+    const auto start = std::chrono::steady_clock::now();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto bytes = i % 100 == 0 ? hugeMapping (random)
+                         : i % 2 == 0   ? builtMapping (random)
+                                        : mutated (random, seed);
+        ASSERT_TRUE (input.replaceWithData (bytes.data(), bytes.size()));
+
+        const auto before = ModelSnapshot::take (model());
+        const auto result = model().loadMapping (input);
+
+        if (result.failed())
+        {
+            ++refused;
+            ASSERT_EQ (result.getErrorMessage(), "Could not load mapping data") << i;
+            ASSERT_TRUE (ModelSnapshot::take (model()) == before) << i << ": " << bytes.substr (0, 300);
+            continue;
+        }
+
+        ++loaded;
+        SCOPED_TRACE (testing::Message() << "input " << i << ": " << bytes.substr (0, 300));
+        expectConsistentModel();
+        expectSaveAndReloadKeepTheMapping();
+
+        if (HasFatalFailure())
+            return;
+
+        // A huge map would make every later snapshot slow: a small one of its mode takes its place.
+        if (bytes.size() > 20000 && model().getCurrentMapping().isValid())
+        {
+            const auto mode = model().getCurrentMapping().getTree()[Keys::mode].toString();
+            ASSERT_TRUE (input.replaceWithText ("<map mode=\"" + mode + "\"/>"));
+            ASSERT_TRUE (model().loadMapping (input).wasOk());
+        }
+    }
+
+    const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    std::cout << "Mapping-file fuzz: " << count << " inputs (" << loaded << " loaded, " << refused
+              << " refused, " << savesRefused << " loaded but too large to save) in " << elapsed << " s" << std::endl;
+    RecordProperty ("inputs", count);
+
+    // Both outcomes are exercised, so the assertions above are not vacuous.
+    EXPECT_GT (loaded, count / 10);
+    EXPECT_GT (refused, count / 10);
+}
