@@ -64,12 +64,13 @@ Response open (const juce::URL& url, int timeoutMs, int maxRedirects)
             return response;
 
         const auto location = headers.getValue ("Location", {}).trim();
-        const auto next = resolveLocation (current, location);
+        auto next = resolveLocation (current, location);
 
         if (location.isEmpty() || ! isSafeRedirect (current, next))
             return response;
 
-        current = next;
+        // Moved, not copied: JUCE's MemoryBlock copy passes null to memcpy for an empty body.
+        current = std::move (next);
     }
 }
 

@@ -103,16 +103,22 @@ void SimulatedUnit::switchMode (bool toUpgradeMode)
 
         if (! present || upgradeMode == toUpgradeMode)
             return;
+    }
 
+    // The old ports go before the mode changes: a message still sent to them is lost, as with a
+    // unit that restarts, instead of reaching the unit in its other mode.
+    const auto& oldName = toUpgradeMode ? normalName : upgradeName;
+    const auto& newName = toUpgradeMode ? upgradeName : normalName;
+    system.removeOutput (oldName);
+    system.removeInput (oldName);
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
         upgradeMode = toUpgradeMode;
         pending.clear();
         syncSeen = false;
     }
 
-    const auto& oldName = toUpgradeMode ? normalName : upgradeName;
-    const auto& newName = toUpgradeMode ? upgradeName : normalName;
-    system.removeOutput (oldName);
-    system.removeInput (oldName);
     system.addOutput (newName, this);
     system.addInput (newName);
 }
