@@ -85,7 +85,9 @@ namespace
             g.setColour (juce::Colour (0xff10161c));
             g.fillRoundedRectangle (display, 3.0f);
             g.setColour (accent.withAlpha (0.8f));
-            g.fillRect (display.reduced (8.0f, 12.0f).withWidth (40.0f + (float) numKeys));
+            // The level bar grows with the number of keys and stays inside the display.
+            const auto level = display.reduced (8.0f, 12.0f);
+            g.fillRect (level.withWidth (level.getWidth() * (float) numKeys / 88.0f));
 
             const auto numOctaves = (numKeys - 1) / 12;
             auto pads = strip.removeFromRight (30.0f * (float) numOctaves).reduced (0.0f, 10.0f);

@@ -282,3 +282,57 @@ TEST_F (MappableButtonTest, MappingTextInTheHuiModeNamesTheChoiceOfTheValue)
     EXPECT_EQ (keys->getMappingText(), juce::String (nameAt (huiFunctionNames, 0)));
     EXPECT_EQ (fader->getMappingText(), "");   // the fader has no HUI choices
 }
+
+TEST_F (MappableButtonTest, OddImagesModesAndArgumentsNeverReachOutsideATable)
+{
+    // Every image byte 0..255 in the bytes the mapping text reads, in every mode value the model
+    // may hold and beyond, for bound, unbound and never-bound buttons.
+    auto& image = controllerImage();
+    std::vector<std::unique_ptr<MappableButton>> buttons;
+
+    for (int id : { 1, 5, 16, 17, 19, 20, 31, 32, 33, 34, 35, 40, 43 })
+        buttons.push_back (boundButton (id));
+
+    buttons.push_back (std::make_unique<MappableButton> ("never bound"));
+
+    for (int mode : { -1, 0, 1, 5, 6, 7, 8, 9, 10, 11 })
+    {
+        model().setCtMode (CtMode (mode));
+
+        for (int byte = 0; byte < 256; ++byte)
+        {
+            const auto b = (Byte) byte;
+
+            for (auto* table : { &image.userDefinedTable, &image.mode0Table, &image.mode1Table })
+                for (auto& record : *table)
+                    record.fill (b);
+
+            for (auto& record : image.pedalWheelRecords)
+                record.fill (b);
+
+            image.pianoSettings.fill (b);
+
+            for (auto& button : buttons)
+            {
+                if (auto n = node (button->getId()); n.isValid())
+                    n.setProperty (Keys::value, byte * 3 - 200, nullptr);
+
+                const auto text = button->getMappingText();
+                EXPECT_LE (text.length(), maxNameLength);
+            }
+        }
+
+        for (auto& button : buttons)
+            for (int a : { -1000, -1, 0, 1, 15, 16, 17, 127, 128, 255, 256, 100000 })
+            {
+                button->setChannel (a);
+                button->setMsgType (a);
+                button->setMessageValue (a);
+                button->setClockwise (a);
+                button->setSustain (a);
+                button->setOtherValue (a);
+                button->setFifthParameter (a);
+                EXPECT_TRUE (juce::isPositiveAndBelow (button->getMsgType(), 16));
+            }
+    }
+}

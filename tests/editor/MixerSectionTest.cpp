@@ -305,3 +305,36 @@ TEST_F (MixerSectionTest, PaintsOverThePageBackground)
     EXPECT_NE (selected, before);
     EXPECT_LT (selected.getBrightness(), before.getBrightness());
 }
+
+TEST_F (MixerSectionTest, ModesWithoutAMappingLeaveEveryButtonUnboundWithItsGroup)
+{
+    // The model holds no mapping for mode values 8 to 10 or outside 0..10: building and
+    // rebinding the panel then binds every button to no node, and a later mode binds again.
+    for (int mode : { 8, 9, 10, -1, 11 })
+    {
+        SCOPED_TRACE (mode);
+        model().setCtMode (CtMode (mode));
+        MixerSection built;
+        MixerSection rebound;
+        rebound.initButtonMappings();
+
+        for (auto* section : { &built, &rebound })
+        {
+            size_t b = 0;
+
+            for (const auto& e : panel)
+                if (e.kind == button)
+                {
+                    auto* mb = section->getMappableButtons()[b++];
+                    EXPECT_EQ (mb->getId(), 0) << e.id;
+                    EXPECT_EQ ((int) mb->getGroup(), e.group) << e.id;
+                    EXPECT_EQ (mb->getValue(), 0) << e.id;
+                }
+        }
+    }
+
+    MixerSection section;
+    model().setCtMode (CtMode (6));
+    section.initButtonMappings();
+    expectBoundToCurrentMapping (section, 60);
+}
