@@ -154,6 +154,32 @@ namespace
         EXPECT_EQ (unit.numEnterRequests(), 1);
     }
 
+    TEST_F (WizardRun, EraseFindsTheUnitAfterAPortBeforeItHasGone)
+    {
+        midi.addOutput ("Some Synth");
+        SimulatedUnit unit (midi, unitPort);
+        midi.addOutput ("Other Synth");
+        int step = -2;
+
+        startWith (0);
+        script.then (chooseDevice (unitPort));
+        thenClick (1, 1);
+        script.then ([this] (juce::Component&)
+        {
+            if (! Wizard::busy)
+                return false;
+
+            midi.removeOutput ("Some Synth"); // during Erase's first wait
+            return true;
+        });
+        finishAfter (2, [&] (Wizard& w) { step = w.getCurrentStep(); });
+
+        EXPECT_EQ (run(), 0);
+        EXPECT_EQ (step, 1);
+        EXPECT_EQ (unit.numEnterRequests(), 1);
+        EXPECT_TRUE (midi.recordedOn ("Other Synth").empty());
+    }
+
     TEST_F (WizardRun, EraseWithoutAnAnsweringUnitSendsBothFormsAndEndsOnEscape)
     {
         midi.addOutput (unitPort);
