@@ -92,13 +92,20 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::stalled()
     return reply;
 }
 
-LoopbackHttpServer::LoopbackHttpServer()
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::hungUp()
+{
+    Reply reply;
+    reply.hangUp = true;
+    return reply;
+}
+
+LoopbackHttpServer::LoopbackHttpServer (int portToListenOn)
 {
     // A client may hang up while a body is still being written (the reachability test closes
     // its stream unread); that must end the write, not the test process.
     std::signal (SIGPIPE, SIG_IGN);
 
-    if (! listener.createListener (0, "127.0.0.1"))
+    if (! listener.createListener (portToListenOn, "127.0.0.1"))
         return;
 
     port = listener.getBoundPort();
@@ -218,6 +225,9 @@ void LoopbackHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connectio
         log.add (path);
         reply = nextReplyFor (path);
     }
+
+    if (reply.hangUp)
+        return;
 
     if (reply.stallBeforeAnswer)
     {

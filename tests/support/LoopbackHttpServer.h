@@ -29,14 +29,18 @@ public:
         bool stallBeforeAnswer = false;
         /** Send the headers and half the body, then nothing more. */
         bool stallInBody = false;
+        /** Read the request, then close the connection without a word. */
+        bool hangUp = false;
 
         static Reply withBody (const juce::String& text, int status = 200);
         static Reply withData (const juce::MemoryBlock& data);
         static Reply redirectTo (const juce::String& location, int status = 301);
         static Reply stalled();
+        static Reply hungUp();
     };
 
-    LoopbackHttpServer();
+    /** Listens on the port, or on a free one when it is 0 (the port stays 0 when it is taken). */
+    explicit LoopbackHttpServer (int portToListenOn = 0);
     ~LoopbackHttpServer();
 
     int getPort() const noexcept            { return port; }

@@ -44,6 +44,7 @@ namespace
             { "TooLarge", { Reply::withData (bytesOfSize (63488)) }, false, 1 },
             { "NotFoundIsFinal", { Reply::withBody ("<html>not here</html>", 404) }, false, 1 },
             { "ServerErrorIsTriedAgain", { Reply::withBody ("busy", 503), image }, true, 2 },
+            { "DroppedConnectionIsTriedAgain", { Reply::hungUp(), image }, true, 2 },
             { "ServerErrorThreeTimes", { Reply::withBody ("broken", 500) }, false, 3 },
             { "StallIsFinal", { Reply::stalled() }, false, 1 },
             { "StallInBody", { stalledInBody (bytesOfSize (1000)) }, false, 1 },
@@ -93,6 +94,25 @@ namespace
         juce::MemoryBlock written;
         target.getFile().loadFileAsData (written);
         EXPECT_EQ (written, image);
+    }
+
+    TEST_F (FirmwareDownloads, ARefusedConnectionIsTriedAgain)
+    {
+        const auto port = LoopbackHttpServer().getPort(); // free, and closed again at once
+        FirmwareDownload task (juce::URL ("http://127.0.0.1:" + juce::String (port) + "/fw.bin"), target.getFile());
+
+        // The first attempt is refused (after about 100 ms); the server is up before the next one.
+        juce::Thread::sleep (FirmwareDownload::pauseBetweenAttemptsMs * 5 / 6);
+        LoopbackHttpServer late (port);
+        ASSERT_EQ (late.getPort(), port);
+        late.setReply ("/fw.bin", Reply::withData (bytesOfSize (1000)));
+
+        while (! task.isFinished())
+            juce::Thread::sleep (10);
+
+        EXPECT_TRUE (task.getResult().wasOk()) << task.getResult().getErrorMessage();
+        EXPECT_EQ (late.requests(), juce::StringArray ("/fw.bin"));
+        EXPECT_EQ (target.getFile().getSize(), 1000);
     }
 
     TEST_F (FirmwareDownloads, AnEmptyAddressFailsAtOnce)

@@ -1,6 +1,7 @@
 #include "WizardRun.h"
 #include "support/SimulatedUnit.h"
 #include "upgrader/MidiInputHandler.h"
+#include "upgrader/wizard/DeviceSelectComponent.h"
 
 namespace
 {
@@ -150,7 +151,33 @@ namespace
 
         EXPECT_EQ (run(), 0);
         EXPECT_EQ (step, 1);
-        EXPECT_EQ (unit.numEnterRequests(), 1);
+        EXPECT_GE (unit.numEnterRequests(), 1); // the short form may reach it too before it restarts
+    }
+
+    TEST_F (WizardRun, EraseFindsTheUnitAfterAPortBeforeItHasGone)
+    {
+        midi.addOutput ("Some Synth");
+        SimulatedUnit unit (midi, unitPort);
+        midi.addOutput ("Other Synth");
+        int step = -2;
+
+        startWith (0);
+        script.then (chooseDevice (unitPort));
+        thenClick (1, 1);
+        script.then ([this] (juce::Component&)
+        {
+            if (! Wizard::busy)
+                return false;
+
+            midi.removeOutput ("Some Synth"); // during Erase's first wait
+            return true;
+        });
+        finishAfter (2, [&] (Wizard& w) { step = w.getCurrentStep(); });
+
+        EXPECT_EQ (run(), 0);
+        EXPECT_EQ (step, 1);
+        EXPECT_GE (unit.numEnterRequests(), 1); // the short form may reach it too before it restarts
+        EXPECT_TRUE (midi.recordedOn ("Other Synth").empty());
     }
 
     TEST_F (WizardRun, EraseWithoutAnAnsweringUnitSendsBothFormsAndEndsOnEscape)
@@ -178,11 +205,16 @@ namespace
                    (std::vector<juce::String> { "8f 7f 7f", "f0 1d 03 00 65 00 7f 7f f7", "8f 7f 7f", "f0 1d 03 00 65 55 7f f7" }));
     }
 
+    /** What goes wrong in Activate once the device dialog is up. */
+    enum class Mishap { none, unitLeavesAfterConfirming, portWillNotOpen };
+
     struct ActivateCase
     {
         const char* name;
         const char* chosen;
-        bool refused;   // OK does nothing; the user cancels
+        Mishap mishap;
+        bool refused;       // OK does nothing; the user cancels
+        const char* box;    // the box the step shows, or nullptr
         int step;
         bool firstButtonEnabled;
         bool open;
@@ -195,8 +227,10 @@ namespace
     TEST_P (WizardActivate, OpensOnlyTheUpgradePort)
     {
         const auto& c = GetParam();
-        SimulatedUnit unit (midi, unitPort);
+        const juce::String upgradePort = "Velk firmware upgrade 1";
+        SimulatedUnit unit (midi, unitPort, upgradePort);
         midi.addOutput ("Some Synth");
+        midi.setOpenFails (upgradePort, c.mishap == Mishap::portWillNotOpen);
         int step = -2;
         auto firstEnabled = false, open = false;
 
@@ -204,10 +238,32 @@ namespace
         script.then (chooseDevice (unitPort));
         thenClick (1, 1);
         thenClick (2, 2);
-        script.then (chooseDevice (c.chosen));
+
+        if (c.mishap == Mishap::unitLeavesAfterConfirming)
+        {
+            script.then ([this, &c, upgradePort] (juce::Component& top)
+            {
+                auto* dialog = top.getName() == "Choose Your Velk Device"
+                                   ? ModalScript::findDescendant<velk::DeviceSelectComponent> (top) : nullptr;
+
+                if (dialog == nullptr || dialog->getChosenName() != c.chosen)
+                    return false;
+
+                dialog->acceptSelection(); // ends the dialog with 1 ...
+                midi.removeOutput (upgradePort); // ... and the unit is gone before the step looks
+                return true;
+            });
+        }
+        else
+        {
+            script.then (chooseDevice (c.chosen));
+        }
 
         if (c.refused)
             script.clickInDialog ("Choose Your Velk Device", "Cancel");
+
+        if (c.box != nullptr)
+            script.answerBox();
 
         finishAfter (3, [&] (Wizard& w)
         {
@@ -217,14 +273,18 @@ namespace
         });
 
         EXPECT_EQ (run(), 0);
-        EXPECT_TRUE (script.boxes.isEmpty());
+        EXPECT_EQ (script.boxes, c.box != nullptr ? juce::StringArray (c.box) : juce::StringArray());
         EXPECT_EQ (step, c.step);
         EXPECT_EQ (firstEnabled, c.firstButtonEnabled);
         EXPECT_EQ (open, c.open);
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, WizardActivate, testing::Values (
-        ActivateCase { "UpgradePort", "Velk firmware upgrade manager", false, 2, false, true },
-        ActivateCase { "AnotherPortIsRefused", "Some Synth", true, 1, true, false }),
+        ActivateCase { "UpgradePort", "Velk firmware upgrade manager", Mishap::none, false, nullptr, 2, false, true },
+        ActivateCase { "AnotherPortIsRefused", "Some Synth", Mishap::none, true, nullptr, 1, true, false },
+        ActivateCase { "UnitGoneBeforeTheStepLooks", "Velk firmware upgrade manager", Mishap::unitLeavesAfterConfirming,
+                       false, "Step 3|Please select the unit \"Velk firmware upgrade\"", 1, true, false },
+        ActivateCase { "PortWillNotOpen", "Velk firmware upgrade manager", Mishap::portWillNotOpen, false,
+                       "Midi Device|Could not open the selected MIDI input device: Velk firmware upgrade 1", 1, true, false }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 }

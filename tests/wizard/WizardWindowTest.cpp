@@ -165,4 +165,48 @@ namespace
         ASSERT_EQ (sent.size(), 1u + 17u); // the sync message and the reset frame
         EXPECT_EQ (sent.front().message.getRawDataSize(), 3);
     }
+
+    TEST_F (WizardWindow, KeysThroughTheWindowReachTheWizardAlsoWhileItsButtonsAreDisabled)
+    {
+        // At opening nothing inside the wizard has the focus; during Connect's wait for a MIDI
+        // input the clicked button is disabled and gives its focus away. A key that passes through
+        // the wizard on its way up from a focused button acts once.
+        auto anyProductAfterO = true, abortedAfterEscape = false, anyProductAfterSecondO = false;
+
+        script.onWindow ("Firmware Upgrade", [&] (juce::Component& window)
+        {
+            window.getPeer()->handleKeyPress (juce::KeyPress ('o'));
+            anyProductAfterO = Wizard::anyProductMode;
+
+            auto& connect = wizardIn (window)->getStepButton (0);
+            connect.grabKeyboardFocus();
+            connect.triggerClick();
+        })
+        .onWindow ("Firmware Upgrade: (1)", [&] (juce::Component& window)
+        {
+            window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            abortedAfterEscape = Wizard::abortRequested;
+        })
+        .clickInDialog ("Choose Your Velk Device", "Cancel")
+        .then ([&] (juce::Component& top)
+        {
+            auto* window = dynamic_cast<velk::WizardWindow*> (&top);
+
+            if (window == nullptr || window->isStepRunning())
+                return false;
+
+            auto& connect = wizardIn (top)->getStepButton (0);
+            connect.grabKeyboardFocus();
+            top.getPeer()->handleKeyPress (juce::KeyPress ('o'));
+            anyProductAfterSecondO = Wizard::anyProductMode;
+            pressCloseButton (top);
+            return true;
+        });
+
+        EXPECT_EQ (velk::runFirmwareUpgrader (101, nullptr, false, true), 0);
+        EXPECT_FALSE (script.timedOut());
+        EXPECT_FALSE (anyProductAfterO);
+        EXPECT_TRUE (abortedAfterEscape);
+        EXPECT_TRUE (anyProductAfterSecondO);
+    }
 }

@@ -209,12 +209,13 @@ bool FirmwareUpgradeComponent::setTargetProduct (int productId)
 void FirmwareUpgradeComponent::eraseStep()
 {
     setStep (0);
-    const auto outputs = midiPorts().getOutputNames();
     setBusy (true);
     wait (100);
 
+    // The unit is looked up in the list of the moment: a port that left the list during the
+    // wait would shift the positions, and the messages would go to another device.
     auto found = false;
-    const auto index = outputs.indexOf (realPortName (chosenDeviceName));
+    const auto index = midiPorts().getOutputNames().indexOf (realPortName (chosenDeviceName));
 
     if (auto output = index >= 0 ? midiPorts().openOutput (index) : nullptr)
     {

@@ -32,6 +32,20 @@ void WizardWindow::closeButtonPressed()
         requestDismiss();
 }
 
+bool WizardWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (juce::DialogWindow::keyPressed (key))
+        return true;
+
+    auto* content = getContentComponent();
+    auto* focused = getCurrentlyFocusedComponent();
+
+    if (content == nullptr || focused == content || content->isParentOf (focused))
+        return false;
+
+    return content->keyPressed (key);
+}
+
 void WizardWindow::requestDismiss()
 {
     if (runningSteps > 0)

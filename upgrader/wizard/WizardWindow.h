@@ -22,6 +22,11 @@ public:
     /** The close button and the window manager's close request go to the wizard. */
     void closeButtonPressed() override;
 
+    /** Hands the wizard the keys that did not pass through it on their way up: with the focus
+        on the window itself or nowhere (at opening, or after a busy step disabled the focused
+        button) they would otherwise never reach it. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     /** Ends the modal loop with 0 now, or when the running steps have returned. */
     void requestDismiss();
 
