@@ -99,6 +99,10 @@ TEST_F (PageOddInput, FilesWithoutAModeAndWithStrayValuesLoadAndStayEditable)
         }
 
         pickEverything();
+
+        // The reset key works on the nameless mode's map too, or leaves a missing one alone.
+        EXPECT_FALSE (pageHolder->keyPressed (juce::KeyPress ('r')));
+        EXPECT_NE (pageHolder->getSelectedControl(), nullptr);
         select (31);
     }
 }
