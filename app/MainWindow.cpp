@@ -11,6 +11,10 @@ MainApp::MainWindow::MainWindow (const juce::String& title)
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
     setResizable (false, false);
+
+    // The window hands the focus to its page when it becomes active, so that the page's keys
+    // work from the start and not only after a control was clicked.
+    setWantsKeyboardFocus (false);
 }
 
 bool MainApp::MainWindow::keyPressed (const juce::KeyPress& key)

@@ -95,6 +95,9 @@ ContentComponent::ContentComponent()
         if (auto* button = dynamic_cast<juce::Button*> (mixerSection.getChildComponent (i)))
             button->addListener (this);
 
+    // The page takes the keyboard focus itself, so that its keys reach it before any control
+    // was clicked; every key goes on to the window after it.
+    setWantsKeyboardFocus (true);
     setSize (pageWidth, pageHeight);
 }
 

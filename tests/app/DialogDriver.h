@@ -45,3 +45,16 @@ inline bool clickButton (juce::Component& root, const juce::String& text)
 
     return false;
 }
+
+/** Answers the next file dialog with this file, typed into its name box, and clicks the button. */
+inline void answerFileDialogWith (const juce::File& file, const juce::String& buttonText)
+{
+    whenModalAppears ([file, buttonText] (juce::Component& modal)
+    {
+        if (auto* browser = findDescendant<juce::FileBrowserComponent> (modal))
+        {
+            browser->setFileName (file.getFullPathName());
+            clickButton (modal, buttonText);
+        }
+    });
+}

@@ -7,13 +7,6 @@ namespace
 {
     using PageCommands = PageFixture;
 
-    /** Presses a command button as the user does and runs the loop until its work is done. */
-    void press (juce::Button& button)
-    {
-        button.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    }
-
     /** The text of the alert box on top of the modal stack, then closes it with its button. */
     juce::String takeAlertText (int timeoutMs = 3000)
     {
@@ -46,20 +39,6 @@ namespace
     juce::String nodeOf32Type()
     {
         return Varnel::getInstance()->getCurrentMapping().getControlById (32)[Keys::type].toString();
-    }
-
-
-    /** Answers the next file dialog with this file, typed into its name box. */
-    void answerFileDialogWith (const juce::File& file, const juce::String& buttonText)
-    {
-        whenModalAppears ([file, buttonText] (juce::Component& modal)
-        {
-            if (auto* browser = findDescendant<juce::FileBrowserComponent> (modal))
-            {
-                browser->setFileName (file.getFullPathName());
-                clickButton (modal, buttonText);
-            }
-        });
     }
 }
 

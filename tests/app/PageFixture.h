@@ -85,6 +85,13 @@ protected:
 
     static void dispatch (int ms = 50) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+    /** Presses a command button as the user does and runs the loop until its work is done. */
+    static void press (juce::Button& button)
+    {
+        button.triggerClick();
+        dispatch (100);
+    }
+
     SimulatedMidiSystem midi;
     std::unique_ptr<ContentComponent> pageHolder;
 };

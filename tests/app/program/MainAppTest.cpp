@@ -103,6 +103,25 @@ TEST_F (MainAppTest, StartsWithItsWindowAndTheFactoryModelAndWritesSettingsAtShu
     EXPECT_EQ (modes->getNumChildElements(), 8);
 }
 
+TEST_F (MainAppTest, ThePageHasTheKeysAsSoonAsTheWindowIsActive)
+{
+    app->initialise ({});
+    auto* window = mainWindow();
+    ASSERT_NE (window, nullptr);
+    auto* page = window->getContentComponent();
+
+    // What the window does when it becomes active: its focus goes to the page, not to itself
+    // nor to the first box on the page.
+    window->getPeer()->handleFocusGain();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_FALSE (window->getWantsKeyboardFocus());
+    EXPECT_EQ (window->createKeyboardFocusTraverser()->getDefaultComponent (window), page);
+
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), page);
+
+    app->shutdown();
+}
+
 TEST_F (MainAppTest, EscapeQuits)
 {
     app->initialise ({});
