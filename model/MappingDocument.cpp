@@ -89,6 +89,18 @@ void MappingDocument::buildControls()
     }
 }
 
+namespace
+{
+    /** The keys' settings are back at the factory's in the image: the node loses the edits it still
+        held, so that a later save does not bring them back. */
+    void forgetKeysSettings (juce::ValueTree& keys)
+    {
+        keys.removeProperty (Keys::octave, nullptr);
+        keys.removeProperty (Keys::transposition, nullptr);
+        keys.removeProperty (Keys::curve, nullptr);
+    }
+}
+
 void MappingDocument::loadFromImage()
 {
     const auto mode = getCtMode();
@@ -115,6 +127,8 @@ void MappingDocument::loadFromImage()
             node.setProperty (Keys::clockwise, clockwiseOf (mode, controlId), nullptr);
         else if (isFader (controlId))
             node.setProperty (Keys::faderOperatingMode, faderOperatingMode(), nullptr);
+        else if (isPiano (controlId) && mode.isMcp())
+            forgetKeysSettings (node);
     }
 
     tree.setProperty (Keys::btntogg, buttonToggleOf(), nullptr);

@@ -49,10 +49,12 @@ namespace
     {
         auto& piano = controllerImage().pianoSettings;
         piano[0] = (Byte) ((piano[0] & 0xF0) | (channelIn (control) - 1));
-        piano[1] = (Byte) (int) control.getProperty (Keys::octave, 0);
+        // Keys never edited carry none of the three: they take the factory's settings, which is what
+        // the editor showed when the file was saved (0 would be no octave at all and a transposition of -4).
+        piano[1] = (Byte) (int) control.getProperty (Keys::octave, factoryPianoSettings[1]);
         // Only the low eight bits of the sum reach the controller; unsigned, any value from a file adds safely.
-        piano[2] = (Byte) ((unsigned int) (int) control.getProperty (Keys::transposition, 0) + 4u);
-        piano[3] = (Byte) (int) control.getProperty (Keys::curve, 0);
+        piano[2] = (Byte) ((unsigned int) (int) control.getProperty (Keys::transposition, factoryPianoSettings[2] - 4) + 4u);
+        piano[3] = (Byte) (int) control.getProperty (Keys::curve, factoryPianoSettings[3]);
     }
 }
 

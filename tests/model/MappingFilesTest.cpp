@@ -152,6 +152,44 @@ TEST_F (MappingFilesTest, UserDefinedFileSetsRecordsOneToSeventeenOnly)
     EXPECT_EQ (model().getCtMode().getValue(), 6);
 }
 
+TEST_F (MappingFilesTest, KeysSettingsSurviveSaveAndLoadWhetherEditedOrResetOrNot)
+{
+    const auto file = fileNamed ("keys.plix");
+    const auto saveEditResetAndLoad = [&] (bool edit, bool reset)
+    {
+        if (edit)
+        {
+            auto keys = control (31);
+            keys.setProperty (Keys::octave, 10, nullptr);
+            keys.setProperty (Keys::transposition, 2, nullptr);
+            keys.setProperty (Keys::curve, 6, nullptr);
+            controllerImage().pianoSettings = { 0x90, 10, 6, 6, 0xF1 };
+        }
+
+        // What the reset key does to the current mapping.
+        if (reset)
+            model().getCurrentMapping().reset();
+
+        const auto shown = controllerImage().pianoSettings;
+        EXPECT_TRUE (model().saveMapping (file).wasOk());
+        controllerImage().pianoSettings = { 0x90, 1, 2, 3, 0xF1 };
+        EXPECT_TRUE (model().loadMapping (file).wasOk());
+        return std::make_pair (shown, controllerImage().pianoSettings);
+    };
+
+    struct Case { bool edit, reset; std::array<Byte, 5> expected; };
+
+    for (const auto& c : { Case { false, false, factoryPianoSettings },
+                           Case { true, false, { 0x90, 10, 6, 6, 0xF1 } },
+                           Case { true, true, factoryPianoSettings } })
+    {
+        SCOPED_TRACE (juce::String ("edit ") + (c.edit ? "yes" : "no") + ", reset " + (c.reset ? "yes" : "no"));
+        const auto [shown, loaded] = saveEditResetAndLoad (c.edit, c.reset);
+        EXPECT_EQ (shown, c.expected);
+        EXPECT_EQ (loaded, c.expected);
+    }
+}
+
 TEST_F (MappingFilesTest, MissingAttributesTakeTheirDefaults)
 {
     const auto file = writeFile ("sparse.plix", R"(<?xml version="1.0"?><anything mode="Logic"><controls>)"
@@ -160,7 +198,8 @@ TEST_F (MappingFilesTest, MissingAttributesTakeTheirDefaults)
     ASSERT_TRUE (model().loadMapping (file).wasOk());
 
     const auto& image = controllerImage();
-    EXPECT_EQ (image.pianoSettings, (std::array<Byte, 5> { 0x90, 0, 4, 0, 0xF1 }));
+    // Keys without octave, transposition and curve take the factory's: octave "0", transposition "0", "Curve 1".
+    EXPECT_EQ (image.pianoSettings, (std::array<Byte, 5> { 0x90, 8, 8, 0, 0xF1 }));
     EXPECT_EQ (image.pedalWheelRecords[0], (PedalWheelRecord { 0x0B, 0xB2, 0x40, 0x00, 0x7F, 0xF1 }));
     EXPECT_EQ (image.pedalWheelRecords[1], (PedalWheelRecord { 0x09, 0x90, 0x00, 0x00, 0x7F, 0xF1 }));
     EXPECT_EQ (image.headerSysex[5], HeaderFlag::faderInstant | HeaderFlag::buttonToggleOn);

@@ -111,9 +111,10 @@ TEST_F (MainAppTest, ThePageHasTheKeysAsSoonAsTheWindowIsActive)
     auto* page = window->getContentComponent();
 
     // What the window does when it becomes active: its focus goes to the page, not to itself
-    // nor to the first box on the page.
-    window->getPeer()->handleFocusGain();
+    // nor to the first box on the page. Checked before any further message is handled: other
+    // tests share the display, and a focus change of theirs could reach this window.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    window->getPeer()->handleFocusGain();
     EXPECT_FALSE (window->getWantsKeyboardFocus());
     EXPECT_EQ (window->createKeyboardFocusTraverser()->getDefaultComponent (window), page);
 
