@@ -2,14 +2,12 @@
 
 #include "app/MainWindow.h"
 #include "common/MidiPorts.h"
+#include "common/ProgramIdentity.h"
 #include "model/NameTables.h"
 #include "model/Varnel.h"
 
 namespace
 {
-    constexpr const char* applicationName = "Orvane Plix";
-    constexpr const char* versionNumber = "1.18";
-
     /** The folder named by the variable, when it names an absolute path. */
     juce::File settingsFolderFromEnvironment()
     {
@@ -30,8 +28,8 @@ MainApp::MainApp()
 
 MainApp::~MainApp() = default;
 
-const juce::String MainApp::getApplicationName()    { return applicationName; }
-const juce::String MainApp::getApplicationVersion() { return juce::String ("V") + versionNumber; }
+const juce::String MainApp::getApplicationName()    { return ProgramIdentity::name; }
+const juce::String MainApp::getApplicationVersion() { return juce::String ("V") + ProgramIdentity::version; }
 bool MainApp::moreThanOneInstanceAllowed()          { return false; }
 
 void MainApp::initialise (const juce::String&)

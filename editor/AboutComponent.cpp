@@ -1,5 +1,6 @@
 #include "editor/AboutComponent.h"
 
+#include "common/ProgramIdentity.h"
 #include "editor/AboutNotice.h"
 
 namespace
@@ -26,7 +27,7 @@ const char* const AboutComponent::makerSite = "https://www.velkaudioworks.exampl
 
 AboutComponent::AboutComponent()
 {
-    title = std::make_unique<juce::Label> ("new label", TRANS ("Orvane Plix"));
+    title = std::make_unique<juce::Label> ("new label", TRANS (ProgramIdentity::name));
     addAndMakeVisible (title.get());
     setUpLabel (*title, aboutFont (50.0f, "Bold"), juce::Justification::centred);
 
@@ -42,7 +43,7 @@ AboutComponent::AboutComponent()
     webLink->setTooltip (juce::translate (makerSite));
     webLink->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffff0000));
 
-    version = std::make_unique<juce::Label> ("VersionLabel", "V" + juce::String ("1.18") + " Build "
+    version = std::make_unique<juce::Label> ("VersionLabel", "V" + juce::String (ProgramIdentity::version) + " Build "
                                                                  + juce::String ("3c").toUpperCase());
     addAndMakeVisible (version.get());
     setUpLabel (*version, aboutFont (18.0f, "Regular"), juce::Justification::centred);
