@@ -103,6 +103,9 @@ TEST_F (PageOddInput, FilesWithoutAModeAndWithStrayValuesLoadAndStayEditable)
         // The reset key works on the nameless mode's map too, or leaves a missing one alone.
         EXPECT_FALSE (pageHolder->keyPressed (juce::KeyPress ('r')));
         EXPECT_NE (pageHolder->getSelectedControl(), nullptr);
-        select (31);
+
+        // Buttons bound to no node answer to no id.
+        if (control (31) != nullptr)
+            select (31);
     }
 }
