@@ -18,16 +18,6 @@ namespace
         return model != nullptr ? model->getCtMode() : CtMode();
     }
 
-    const PedalWheelRecord& pedalWheelRecord (int id)
-    {
-        return controllerImage().pedalWheelRecords[(size_t) controlSlotOf (id)];
-    }
-
-    bool headerFlagSet (Byte flag)
-    {
-        return (controllerImage().headerSysex[HeaderFlag::byteIndex] & flag) != 0;
-    }
-
     template <size_t n>
     void addLabels (juce::ComboBox& box, const std::array<const char*, n>& labels)
     {
@@ -165,11 +155,7 @@ void ContentComponent::fillParameterBox (MapComboBox& box, MappableButton& contr
         for (int channel = 1; channel <= 16; ++channel)
             box.addItem (juce::String (channel), channel);
 
-        if (isPiano (id))
-            index = image.pianoSettings[0] & 0x0f;
-        else if (isPedalOrWheel (id))
-            index = pedalWheelRecord (id)[1] & 0x0f;
-        else if (! mode.isHui())
+        if (isPiano (id) || isPedalOrWheel (id) || ! mode.isHui())
             index = channelOf (mode, id) - 1;
     }
     else if (&box == &messageBox)
@@ -190,7 +176,7 @@ void ContentComponent::fillParameterBox (MapComboBox& box, MappableButton& contr
                 box.getItemValues().add (m);
             }
 
-            index = pedalWheelRecord (id)[2];
+            index = valueOf (mode, id);
         }
         else
         {
@@ -221,12 +207,12 @@ void ContentComponent::fillParameterBox (MapComboBox& box, MappableButton& contr
         else if (isWheel (id))
         {
             addPair (box, ChoicePair::onOff);
-            index = pedalWheelRecord (id)[3] == 0 ? 1 : 0;
+            index = otherValueOf (mode, id) == 0 ? 1 : 0;
         }
         else if (isFader (id))
         {
             addPair (box, ChoicePair::instantGradual);
-            index = headerFlagSet (HeaderFlag::faderInstant) ? 0 : 1;
+            index = faderOperatingMode();
         }
         else if (isJogWheel (id))
         {
@@ -238,7 +224,7 @@ void ContentComponent::fillParameterBox (MapComboBox& box, MappableButton& contr
             addPair (box, ChoicePair::onOff);
 
             if (mode.isUserDefined() && isButton (id))
-                index = headerFlagSet (HeaderFlag::buttonToggleOn) ? 0 : 1;
+                index = buttonToggleOf();
         }
     }
 
