@@ -42,7 +42,6 @@ private:
     juce::String targetName;
     int modelCode;
     juce::String chosenName;
-    int chosenIndex = -1;
     juce::ComboBox deviceBox { {} };
     juce::TextButton cancelButton, okButton;
 
