@@ -44,15 +44,6 @@ namespace
 
         return nullptr;
     }
-
-    void setHeaderFlag (Byte flag, bool on) noexcept
-    {
-        auto& flags = controllerImage().headerSysex[HeaderFlag::byteIndex];
-        flags = (Byte) (flags & ~flag);
-
-        if (on)
-            flags = (Byte) (flags | flag);
-    }
 }
 
 //==============================================================================
@@ -206,7 +197,7 @@ void MappableButton::setFifthParameter (int itemIndex)
     else if (isFader (id))
     {
         // Item 0 of the fader's box is "Instant".
-        setHeaderFlag (HeaderFlag::faderInstant, itemIndex == 0);
+        controllerImage().setHeaderFlag (HeaderFlag::faderInstant, itemIndex == 0);
         operatingMode = itemIndex;
     }
     else if (currentMode().isUserDefined())
@@ -217,7 +208,7 @@ void MappableButton::setFifthParameter (int itemIndex)
         }
         else
         {
-            setHeaderFlag (HeaderFlag::buttonToggleOn, itemIndex == 0);
+            controllerImage().setHeaderFlag (HeaderFlag::buttonToggleOn, itemIndex == 0);
 
             if (auto* model = Varnel::getInstance())
                 model->setButtonToggle (itemIndex);
