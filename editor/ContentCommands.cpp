@@ -6,6 +6,7 @@
 #include "editor/DeviceSelectComponent.h"
 #include "model/Varnel.h"
 #include "upgrader/ProductTable.h"
+#include "upgrader/wizard/ChoiceDialog.h"
 #include "upgrader/wizard/FirmwareUpgradeComponent.h"
 
 namespace
@@ -80,20 +81,11 @@ void ContentComponent::connect()
 {
     chooseDefaultPort();
 
-    auto content = std::make_unique<DeviceSelectComponent>();
+    DeviceSelectComponent content;
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "Select your device";
-    options.content.setNonOwned (content.get());
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-
-    if (options.runModal() > 0)
+    if (velk::runChoiceDialog (content, "Select your device", this) > 0)
         if (auto* model = Varnel::getInstance())
-            model->setOutputDeviceName (content->getChosenName());
+            model->setOutputDeviceName (content.getChosenName());
 
     followPortModel();
 }

@@ -1,6 +1,7 @@
 #include "editor/DeviceSelectComponent.h"
 
 #include "common/EditorPorts.h"
+#include "upgrader/wizard/ChoiceDialog.h"
 
 DeviceSelectComponent::DeviceSelectComponent()
     : juce::Component ("DeviceSelectComponent")
@@ -35,21 +36,13 @@ int DeviceSelectComponent::indexOfName (const juce::String& name) const
 
 void DeviceSelectComponent::resized()
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-
-    portBox.setBounds (8, h / 2 - 24, w - 16, 24);
-
-    auto strip = getLocalBounds().removeFromBottom (30).translated (-10, -10);
-    cancelButton.setBounds (strip.removeFromRight (100));
-    connectButton.setBounds (strip.removeFromRight (100));
+    velk::layOutChoiceDialog (*this, portBox, connectButton, cancelButton);
 }
 
 void DeviceSelectComponent::buttonClicked (juce::Button* button)
 {
     if (button == &cancelButton)
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->closeButtonPressed();
+        velk::cancelChoiceDialog (*this);
 
     if (button == &connectButton)
     {
@@ -58,7 +51,6 @@ void DeviceSelectComponent::buttonClicked (juce::Button* button)
 
         // Without an enclosing dialog there is no modal state to end.
         if (isOurPortName (chosenName))
-            if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-                dialog->exitModalState (1);
+            velk::endChoiceDialog (*this, 1);
     }
 }
