@@ -3,6 +3,7 @@
 #include "editor/ContentComponent.h"
 
 #include "common/EditorPorts.h"
+#include "editor/CurrentModel.h"
 #include "editor/DeviceSelectComponent.h"
 #include "model/Varnel.h"
 #include "upgrader/ProductTable.h"
@@ -170,8 +171,7 @@ void ContentComponent::launchFirmwareUpgrade()
 //==============================================================================
 bool ContentComponent::keyPressed (const juce::KeyPress& key)
 {
-    auto* model = Varnel::getInstance();
-    const auto mapping = model != nullptr ? model->getCurrentMapping() : MappingDocument (juce::ValueTree());
+    const auto mapping = currentMapping();
 
     if (upperCaseKey (key) == 'R')
     {

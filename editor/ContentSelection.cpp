@@ -3,6 +3,7 @@
 #include "editor/ContentComponent.h"
 
 #include "common/EditorPorts.h"
+#include "editor/CurrentModel.h"
 #include "model/ChoiceLists.h"
 #include "model/ControllerImage.h"
 #include "model/NameTables.h"
@@ -11,12 +12,6 @@
 namespace
 {
     constexpr int none = -1;
-
-    CtMode currentMode()
-    {
-        auto* model = Varnel::getInstance();
-        return model != nullptr ? model->getCtMode() : CtMode();
-    }
 
     template <size_t n>
     void addLabels (juce::ComboBox& box, const std::array<const char*, n>& labels)
@@ -86,7 +81,7 @@ void ContentComponent::selectControl (MappableButton& control)
 void ContentComponent::showControl (MappableButton& control)
 {
     const auto id = control.getId();
-    const auto mode = currentMode();
+    const auto mode = currentCtMode();
 
     msgTypeLabel.setText (isPiano (id) ? "Velocity Curve" : "Msg Type", juce::dontSendNotification);
     messageLabel.setText (isPiano (id) ? "Octave" : "Message", juce::dontSendNotification);
@@ -125,7 +120,7 @@ void ContentComponent::showControl (MappableButton& control)
 void ContentComponent::fillParameterBox (MapComboBox& box, MappableButton& control)
 {
     const auto id = control.getId();
-    const auto mode = currentMode();
+    const auto mode = currentCtMode();
     const ControlKind group = control.getGroup();
     const auto type = isPiano (id) ? 9 : control.getMsgType();
     const auto& image = controllerImage();

@@ -1,6 +1,6 @@
 #include "editor/CtModeComboBox.h"
 
-#include "model/Varnel.h"
+#include "editor/CurrentModel.h"
 
 namespace
 {
@@ -8,12 +8,6 @@ namespace
         CtMode::nuendo, CtMode::cubase, CtMode::logic, CtMode::samplitude,
         CtMode::abletonLive, CtMode::proTools, CtMode::userDefined, CtMode::reason
     };
-
-    CtMode modelMode()
-    {
-        auto* model = Varnel::getInstance();
-        return model != nullptr ? model->getCtMode() : CtMode();
-    }
 }
 
 CtModeComboBox::CtModeComboBox()
@@ -27,7 +21,7 @@ CtModeComboBox::CtModeComboBox()
             addItem (juce::String::formatted ("%d) ", m + 1) + name, m + 1);
     }
 
-    setSelectedItemIndex (modelMode(), juce::dontSendNotification);
+    setSelectedItemIndex (currentCtMode(), juce::dontSendNotification);
 }
 
 CtModeComboBox::~CtModeComboBox() = default;
@@ -39,5 +33,5 @@ CtMode CtModeComboBox::getSelectedMode() const
     if (juce::isPositiveAndBelow (index, CtMode::numChoosableModes))
         return modesInItemOrder[index];
 
-    return modelMode();
+    return currentCtMode();
 }

@@ -1,8 +1,8 @@
 #include "editor/MapComboBox.h"
 
+#include "editor/CurrentModel.h"
 #include "editor/MappableButton.h"
 #include "model/ChoiceLists.h"
-#include "model/Varnel.h"
 
 MapComboBox::MapComboBox()
     : juce::ComboBox (juce::String())
@@ -24,8 +24,7 @@ bool MapComboBox::isItemEditable (CtMode mode, int controlId) noexcept
 
 void MapComboBox::fillForButton (const MappableButton& button)
 {
-    auto* model = Varnel::getInstance();
-    const auto mode = model != nullptr ? model->getCtMode() : CtMode();
+    const auto mode = currentCtMode();
     const auto group = button.getGroup();
     const auto id = button.getId();
 

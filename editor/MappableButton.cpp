@@ -1,6 +1,7 @@
 #include "editor/MappableButton.h"
 
 #include "common/DocumentKeys.h"
+#include "editor/CurrentModel.h"
 #include "model/ChoiceLists.h"
 #include "model/ControllerImage.h"
 #include "model/NameTables.h"
@@ -8,12 +9,6 @@
 
 namespace
 {
-    CtMode currentMode()
-    {
-        auto* model = Varnel::getInstance();
-        return model != nullptr ? model->getCtMode() : CtMode();
-    }
-
     Byte withLowNibble (Byte b, int nibble) noexcept   { return (Byte) ((b & 0xf0) | (nibble & 0x0f)); }
     Byte withHighNibble (Byte b, int nibble) noexcept  { return (Byte) ((b & 0x0f) | ((nibble & 0x0f) << 4)); }
 
@@ -26,7 +21,7 @@ namespace
     /** The User Defined record of a table control while the User Defined mode is current, else null. */
     ControlRecord* userRecordOf (int id)
     {
-        if (! currentMode().isUserDefined())
+        if (! currentCtMode().isUserDefined())
             return nullptr;
 
         return &controllerImage().userDefinedTable[(size_t) controlSlotOf (id)];
@@ -200,7 +195,7 @@ void MappableButton::setFifthParameter (int itemIndex)
         controllerImage().setHeaderFlag (HeaderFlag::faderInstant, itemIndex == 0);
         operatingMode = itemIndex;
     }
-    else if (currentMode().isUserDefined())
+    else if (currentCtMode().isUserDefined())
     {
         if (isJogWheel (id))
         {
@@ -219,7 +214,7 @@ void MappableButton::setFifthParameter (int itemIndex)
 //==============================================================================
 juce::String MappableButton::getMappingText()
 {
-    const auto mode = currentMode();
+    const auto mode = currentCtMode();
 
     if (mode.isHui())
     {

@@ -1,7 +1,7 @@
 #include "editor/MixerSection.h"
 
 #include "BinaryData.h"
-#include "model/Varnel.h"
+#include "editor/CurrentModel.h"
 
 namespace
 {
@@ -205,8 +205,7 @@ void MixerSection::buttonClicked (juce::Button*)
 
 void MixerSection::initButtonMappings()
 {
-    auto* model = Varnel::getInstance();
-    const auto mapping = model != nullptr ? model->getCurrentMapping() : MappingDocument (juce::ValueTree());
+    const auto mapping = currentMapping();
     const auto& table = childTable();
     size_t next = 0;
 
