@@ -34,7 +34,7 @@ DeviceSelectComponent::DeviceSelectComponent (int code, const juce::String& targ
     if (! found)
     {
         juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, {}, "Warning: Cannot find target unit!");
-        entry = 0;
+        entry = chosenIndex != -1 ? chosenIndex : 0;
     }
 
     deviceBox.setSelectedItemIndex (entry, juce::dontSendNotification);
@@ -126,6 +126,7 @@ void DeviceSelectComponent::buttonClicked (juce::Button* button)
 
 void DeviceSelectComponent::comboBoxChanged (juce::ComboBox*)
 {
+    chosenIndex = displayPortNames (true).indexOf (deviceBox.getText());
     chosenName = deviceBox.getText();
 }
 

@@ -42,6 +42,7 @@ private:
     juce::String targetName;
     int modelCode;
     juce::String chosenName;
+    int chosenIndex = -1;
     juce::ComboBox deviceBox { {} };
     juce::TextButton cancelButton, okButton;
 
