@@ -1,5 +1,6 @@
 #include "upgrader/FirmwareDownload.h"
 
+#include "common/FileReplacing.h"
 #include "upgrader/HttpFetch.h"
 #include "upgrader/UpgradeProtocol.h"
 
@@ -73,7 +74,7 @@ juce::Result FirmwareDownload::download()
             return juce::Result::fail ("Larger than any firmware image");
 
         if (outcome.wasOk())
-            return target.replaceWithData (image.getData(), image.getSize())
+            return replaceFileContents (target, image)
                        ? juce::Result::ok()
                        : juce::Result::fail ("Could not write " + target.getFullPathName());
 

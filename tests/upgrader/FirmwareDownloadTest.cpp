@@ -1,4 +1,5 @@
 #include "support/LoopbackHttpServer.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "upgrader/FirmwareDownload.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,15 @@ namespace
         juce::MemoryBlock written;
         target.getFile().loadFileAsData (written);
         EXPECT_EQ (written, image);
+    }
+
+    TEST_F (FirmwareDownloads, AnImageCutShortOnAFullDiskIsNoDownload)
+    {
+        server.setReply ("/fw.bin", Reply::withData (bytesOfSize (5000)));
+        const ScopedFileSizeLimit fullDisk (1000);
+
+        EXPECT_TRUE (download (juce::URL (server.getBaseAddress() + "fw.bin")).failed());
+        EXPECT_FALSE (target.getFile().existsAsFile());
     }
 
     TEST_F (FirmwareDownloads, ARefusedConnectionIsTriedAgain)
