@@ -134,7 +134,7 @@ void ContentComponent::loadFile()
     // the first model is then shown and becomes the product.
     auto pid = model->getProductId();
 
-    if (pid < 101 || pid > 125)
+    if (! isEditorProductId (pid))
     {
         pid = productIdFromModelIndex (0);
         model->setProductId (pid);
