@@ -1,9 +1,9 @@
 #include "upgrader/FirmwareCatalogue.h"
 
 #include "common/XmlGate.h"
-#include "upgrader/HttpFetch.h"
+#include "upgrader/BackgroundTask.h"
 
-#include <juce_events/juce_events.h>
+#include <cstring>
 
 namespace
 {
@@ -15,8 +15,95 @@ namespace
 
     const juce::Identifier pidKey { "pid" }, fwKey { "fw" };
 
+    const juce::String unavailable { "The firmware server is currently unavailable." };
+    const juce::String connectionError { "Error connecting to server" };
+    const juce::String unreadable { "Could not read server response" };
+
     constexpr int reachabilityAttempts = 3;
     constexpr int pauseBetweenAttemptsMs = 50;
+
+    /** How often a caller on the message thread looks whether the request has ended. */
+    constexpr int pollMs = 32;
+
+    HttpFetch::Limits catalogueLimits (HttpFetch::Clock::time_point deadline, size_t maxBytes = 0)
+    {
+        return { catalogueTimeoutMs, deadline, catalogueMaxRedirects, maxBytes };
+    }
+
+    bool reachable (const juce::URL& url, HttpFetch::Clock::time_point deadline, HttpFetch::Cancellation& cancellation)
+    {
+        for (int attempt = 0; attempt < reachabilityAttempts; ++attempt)
+        {
+            // Only the status is asked for; the body is not read.
+            if (HttpFetch::probe (url, catalogueLimits (deadline), &cancellation).wasOk())
+                return true;
+
+            if (! cancellation.pause (pauseBetweenAttemptsMs))
+                break;
+        }
+
+        return false;
+    }
+
+    juce::Result fetchDocument (const juce::URL& url, juce::MemoryBlock& document, HttpFetch::Cancellation& cancellation)
+    {
+        const auto deadline = HttpFetch::deadlineIn (catalogueDeadlineMs);
+
+        if (! reachable (url, deadline, cancellation))
+            return juce::Result::fail (unavailable);
+
+        const auto read = HttpFetch::get (url, catalogueLimits (deadline, XmlGate::catalogue.maxBytes), document, &cancellation);
+
+        if (read.failure == HttpFetch::Failure::tooLarge)
+            return juce::Result::fail (unreadable);
+
+        return read.wasOk() ? juce::Result::ok() : juce::Result::fail (connectionError);
+    }
+
+    /** A path's bytes with its %XX escapes decoded; false for a malformed escape. */
+    bool decodeEscapes (const juce::String& text, juce::MemoryOutputStream& decoded)
+    {
+        for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        {
+            if (*p != '%')
+            {
+                decoded.writeByte (*p);
+                continue;
+            }
+
+            const auto high = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) p[1]);
+            const auto low = high >= 0 ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) p[2]) : -1;
+
+            if (low < 0)
+                return false;
+
+            decoded.writeByte ((char) (high * 16 + low));
+            p += 2;
+        }
+
+        return true;
+    }
+
+    /** Percent-encodes every byte that may not stand as it is in a URL path; "/" separates. */
+    juce::String encodePath (const juce::String& path)
+    {
+        static constexpr const char* keptAsTheyAre = "-._~/!$&'()*+,;=@";
+        std::string encoded;
+
+        for (auto* p = path.toRawUTF8(); *p != 0; ++p)
+        {
+            const auto c = (unsigned char) *p;
+
+            if (juce::CharacterFunctions::isLetterOrDigit ((char) c) && c < 0x80)
+                encoded += (char) c;
+            else if (std::strchr (keptAsTheyAre, c) != nullptr)
+                encoded += (char) c;
+            else
+                encoded += "%" + juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase().toStdString();
+        }
+
+        return encoded;
+    }
 }
 
 juce::String catalogueBaseAddress()
@@ -34,6 +121,11 @@ void setCatalogueBaseAddress (const juce::String& address)
         baseAddressSetting() = trimmed.endsWithChar ('/') ? trimmed : trimmed + "/";
 }
 
+bool isCatalogueAddress (const juce::String& address)
+{
+    return HttpFetch::isWebAddress (address);
+}
+
 juce::String catalogueDocumentName (int productId)
 {
     return productId == 94 || productId == 130 ? "firmware-special.xml" : "firmware.xml";
@@ -41,40 +133,41 @@ juce::String catalogueDocumentName (int productId)
 
 bool isServerReachable (const juce::URL& url)
 {
-    for (int attempt = 0; attempt < reachabilityAttempts; ++attempt)
+    BackgroundTask task ("Firmware server", [&url] (HttpFetch::Cancellation& cancellation)
     {
-        // The stream is closed without reading from it.
-        if (HttpFetch::open (url, catalogueTimeoutMs, catalogueMaxRedirects).isSuccess())
-            return true;
+        return reachable (url, HttpFetch::deadlineIn (catalogueDeadlineMs), cancellation) ? juce::Result::ok()
+                                                                                           : juce::Result::fail (unavailable);
+    });
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (pauseBetweenAttemptsMs);
-    }
-
-    return false;
+    return task.waitForResult (pollMs).wasOk();
 }
 
-juce::Result fetchFirmwareList (int productId, juce::ValueTree& firmwares)
+juce::Result fetchFirmwareList (int productId, juce::ValueTree& firmwares, const std::function<bool()>& shouldStop)
 {
     if (productId < 0 || productId == 2000)
         return juce::Result::fail ("Cannot fetch firmware details for Unknown product");
 
     const juce::URL address (catalogueBaseAddress() + catalogueDocumentName (productId));
-
-    if (! isServerReachable (address))
-        return juce::Result::fail ("The firmware server is currently unavailable.");
-
     juce::MemoryBlock document;
 
-    if (HttpFetch::readAll (address, catalogueTimeoutMs, catalogueMaxRedirects,
-                            XmlGate::catalogue.maxBytes, document).failed())
-        return juce::Result::fail ("Error connecting to server");
+    {
+        BackgroundTask task ("Firmware catalogue", [&address, &document] (HttpFetch::Cancellation& cancellation)
+        {
+            return fetchDocument (address, document, cancellation);
+        });
+
+        const auto fetched = task.waitForResult (pollMs, shouldStop);
+
+        if (fetched.failed())
+            return fetched;
+    }
 
     // The document comes from the network: it passes the gate before JUCE parses it.
     const auto xml = XmlGate::parse (document, XmlGate::catalogue);
     auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 
     if (! tree.isValid())
-        return juce::Result::fail ("Could not read server response");
+        return juce::Result::fail (unreadable);
 
     firmwares = tree;
 
@@ -88,24 +181,42 @@ juce::Result fetchFirmwareList (int productId, juce::ValueTree& firmwares)
     return juce::Result::ok();
 }
 
-bool isSafeFirmwarePath (const juce::String& path)
+juce::String decodedFirmwarePath (const juce::String& fw)
 {
+    juce::MemoryOutputStream bytes;
+
+    if (! decodeEscapes (fw, bytes))
+        return {};
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getDataSize();
+
+    if (std::memchr (data, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+        return {};
+
+    const auto path = juce::String::fromUTF8 (data, (int) size);
+
     if (path.isEmpty() || path.startsWithChar ('/'))
-        return false;
+        return {};
 
     for (auto c : path)
-        if (c <= ' ' || c == 0x7f || juce::String (":?#%\\").containsChar (c))
-            return false;
+        if (c < ' ' || c == 0x7f || juce::String (":?#\\").containsChar (c))
+            return {};
 
     for (const auto& segment : juce::StringArray::fromTokens (path, "/", {}))
         if (segment == ".." || segment == ".")
-            return false;
+            return {};
 
-    return true;
+    return path;
+}
+
+bool isSafeFirmwarePath (const juce::String& fw)
+{
+    return decodedFirmwarePath (fw).isNotEmpty();
 }
 
 juce::URL firmwareDownloadUrl (const juce::ValueTree& entry)
 {
-    const auto path = entry[fwKey].toString();
-    return isSafeFirmwarePath (path) ? juce::URL (catalogueBaseAddress() + path) : juce::URL();
+    const auto path = decodedFirmwarePath (entry[fwKey].toString());
+    return path.isNotEmpty() ? juce::URL (catalogueBaseAddress() + encodePath (path)) : juce::URL();
 }

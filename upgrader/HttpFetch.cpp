@@ -1,117 +1,439 @@
 #include "upgrader/HttpFetch.h"
 
+#include <curl/curl.h>
+
+#include <memory>
+
 namespace HttpFetch
 {
 
 namespace
 {
-    /** The address a Location header points to, resolved against the request's address. */
-    juce::URL resolveLocation (const juce::URL& base, const juce::String& location)
+    void initialiseLibcurl()
     {
-        if (location.containsIgnoreCase ("://"))
-            return juce::URL (location);
-
-        const auto origin = base.getScheme() + "://" + base.getDomain()
-                          + (base.getPort() > 0 ? ":" + juce::String (base.getPort()) : juce::String());
-
-        if (location.startsWithChar ('/'))
-            return juce::URL (origin + location);
-
-        const auto path = base.getSubPath (false);
-        return juce::URL (origin + "/" + path.upToLastOccurrenceOf ("/", true, false) + location);
+        // Thread-safe since libcurl 7.84; done once before the first handle is made.
+        [[maybe_unused]] static const auto initialised = curl_global_init (CURL_GLOBAL_DEFAULT);
     }
 
-    /** A whole transfer may take this many connection time-outs. */
-    constexpr int transferTimeouts = 10;
+    using UrlHandle = std::unique_ptr<CURLU, decltype (&curl_url_cleanup)>;
+
+    UrlHandle parseUrl (const juce::String& address)
+    {
+        initialiseLibcurl();
+        UrlHandle url (curl_url(), &curl_url_cleanup);
+
+        if (url != nullptr && curl_url_set (url.get(), CURLUPART_URL, address.toRawUTF8(), 0) != CURLUE_OK)
+            url.reset();
+
+        return url;
+    }
+
+    /** One part of a parsed address; empty when the address has none. */
+    juce::String partOf (CURLU* url, CURLUPart part, unsigned int flags = 0)
+    {
+        char* text = nullptr;
+
+        if (curl_url_get (url, part, &text, flags) != CURLUE_OK || text == nullptr)
+            return {};
+
+        const auto result = juce::String::fromUTF8 (text);
+        curl_free (text);
+        return result;
+    }
+
+    /** What libcurl will connect to for an address. */
+    struct Endpoint
+    {
+        juce::String scheme, host, port;
+        bool hasUserInfo = false;
+
+        bool isWeb() const      { return (scheme == "http" || scheme == "https") && host.isNotEmpty(); }
+    };
+
+    Endpoint endpointOf (const juce::String& address)
+    {
+        const auto url = parseUrl (address);
+
+        if (url == nullptr)
+            return {};
+
+        Endpoint endpoint;
+        endpoint.scheme = partOf (url.get(), CURLUPART_SCHEME).toLowerCase();
+        endpoint.host = partOf (url.get(), CURLUPART_HOST).toLowerCase();
+        endpoint.port = partOf (url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+        endpoint.hasUserInfo = partOf (url.get(), CURLUPART_USER).isNotEmpty()
+                            || partOf (url.get(), CURLUPART_PASSWORD).isNotEmpty();
+        return endpoint;
+    }
 
     bool isRedirectStatus (int status) noexcept
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     }
-}
 
-bool isSafeRedirect (const juce::URL& from, const juce::URL& to)
-{
-    const auto fromScheme = from.getScheme().toLowerCase();
-    const auto toScheme = to.getScheme().toLowerCase();
-
-    if (toScheme != "http" && toScheme != "https")
-        return false;
-
-    if (fromScheme == "https" && toScheme != "https")
-        return false;
-
-    return to.getDomain().isNotEmpty() && to.getDomain().equalsIgnoreCase (from.getDomain());
-}
-
-Response open (const juce::URL& url, int timeoutMs, int maxRedirects)
-{
-    auto current = url;
-
-    for (int redirects = 0;; ++redirects)
+    bool isSuccessStatus (int status) noexcept
     {
-        Response response;
-        juce::StringPairArray headers;
+        return status >= 200 && status <= 299;
+    }
 
-        // JUCE's own redirect handling would follow any host and any scheme, so it is off.
-        response.stream = current.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                         .withConnectionTimeoutMs (timeoutMs)
-                                                         .withNumRedirectsToFollow (0)
-                                                         .withResponseHeaders (&headers)
-                                                         .withStatusCode (&response.status));
+    /** How a transfer that libcurl ended with an error failed; `answered`: a status had arrived. */
+    Failure failureOf (CURLcode code, bool answered)
+    {
+        if (code == CURLE_OPERATION_TIMEDOUT)
+            return Failure::timedOut;
 
-        if (response.stream == nullptr || ! isRedirectStatus (response.status) || redirects >= maxRedirects)
-            return response;
+        if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
+            return Failure::badAddress;
 
-        const auto location = headers.getValue ("Location", {}).trim();
-        auto next = resolveLocation (current, location);
+        const auto cutShort = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR
+                           || code == CURLE_HTTP2 || code == CURLE_HTTP2_STREAM;
 
-        if (location.isEmpty() || ! isSafeRedirect (current, next))
-            return response;
-
-        // Moved, not copied: JUCE's MemoryBlock copy passes null to memcpy for an empty body.
-        current = std::move (next);
+        return cutShort && answered ? Failure::brokenOff : Failure::noConnection;
     }
 }
 
-juce::Result readAll (const juce::URL& url, int timeoutMs, int maxRedirects, size_t maxBytes, juce::MemoryBlock& data,
-                      int* status)
+//==============================================================================
+bool Outcome::isWorthRetrying() const noexcept
 {
-    auto response = open (url, timeoutMs, maxRedirects);
+    return failure == Failure::noConnection || failure == Failure::brokenOff
+        || (failure == Failure::httpStatus && status >= 500);
+}
 
-    if (status != nullptr)
-        *status = response.stream != nullptr ? response.status : 0;
-
-    if (! response.isSuccess())
-        return juce::Result::fail (response.stream == nullptr ? "No answer" : "HTTP status " + juce::String (response.status));
-
-    data.reset();
-    juce::HeapBlock<char> buffer (8192);
-
-    // A stalled transfer ends within the time-out (the connection's low-speed limit); an overall
-    // deadline ends one that trickles on.
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (transferTimeouts * timeoutMs);
-
-    while (data.getSize() <= maxBytes)
+juce::String Outcome::describe() const
+{
+    switch (failure)
     {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return juce::Result::fail ("Too slow");
-
-        const auto wanted = (int) juce::jmin ((size_t) 8192, maxBytes + 1 - data.getSize());
-        const auto got = response.stream->read (buffer.get(), wanted);
-
-        if (got <= 0)
-            break;
-
-        data.append (buffer.get(), (size_t) got);
+        case Failure::none:          return "OK";
+        case Failure::badAddress:    return "Not a web address";
+        case Failure::noConnection:  return "No answer";
+        case Failure::brokenOff:     return "Transfer broken off";
+        case Failure::timedOut:      return "Timed out";
+        case Failure::httpStatus:    return "HTTP status " + juce::String (status);
+        case Failure::tooLarge:      return "Too large";
+        case Failure::cancelled:     return "Cancelled";
     }
 
-    const auto expected = response.stream->getTotalLength();
+    return {};
+}
 
-    if (data.getSize() <= maxBytes && expected >= 0 && (juce::int64) data.getSize() != expected)
-        return juce::Result::fail ("Transfer broken off");
+//==============================================================================
+void Cancellation::cancel()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        cancelled = true;
 
-    return juce::Result::ok();
+        if (running != nullptr)
+            curl_multi_wakeup (static_cast<CURLM*> (running));
+    }
+
+    woken.notify_all();
+}
+
+bool Cancellation::isCancelled() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return cancelled;
+}
+
+bool Cancellation::pause (int milliseconds) const
+{
+    std::unique_lock<std::mutex> guard (lock);
+    return ! woken.wait_for (guard, std::chrono::milliseconds (milliseconds), [this] { return cancelled; });
+}
+
+Clock::time_point deadlineIn (int milliseconds)
+{
+    return Clock::now() + std::chrono::milliseconds (milliseconds);
+}
+
+//==============================================================================
+/** One request without redirects, driven by libcurl's multi interface so that every wait can
+    end on the time-out, the deadline or a cancellation. */
+class Transfer final
+{
+public:
+    /** `body` null: ends once the status has arrived. */
+    Transfer (const Limits& requestLimits, juce::MemoryBlock* bodyToFill, Cancellation* requestCancellation)
+        : limits (requestLimits), body (bodyToFill), cancellation (requestCancellation)
+    {
+        initialiseLibcurl();
+        easy = curl_easy_init();
+        multi = curl_multi_init();
+
+        if (cancellation != nullptr && multi != nullptr)
+        {
+            const std::lock_guard<std::mutex> guard (cancellation->lock);
+            cancellation->running = multi;
+        }
+    }
+
+    ~Transfer()
+    {
+        if (cancellation != nullptr)
+        {
+            const std::lock_guard<std::mutex> guard (cancellation->lock);
+            cancellation->running = nullptr;
+        }
+
+        if (multi != nullptr && easy != nullptr)
+            curl_multi_remove_handle (multi, easy);
+
+        if (easy != nullptr)
+            curl_easy_cleanup (easy);
+
+        if (multi != nullptr)
+            curl_multi_cleanup (multi);
+    }
+
+    /** Runs the request; `redirect` receives the absolute address of a 3xx answer's Location. */
+    Outcome run (const juce::String& address, juce::String& redirect)
+    {
+        url = parseUrl (address);
+
+        if (url == nullptr || ! endpointOf (address).isWeb())
+            return { Failure::badAddress, 0 };
+
+        if (easy == nullptr || multi == nullptr || ! setOptions())
+            return { Failure::noConnection, 0 };
+
+        if (body != nullptr)
+            body->reset();
+
+        lastActivity = Clock::now();
+        const auto ended = perform();
+
+        long status = 0;
+        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &status);
+        const Outcome answered { isSuccessStatus ((int) status) ? Failure::none : Failure::httpStatus, (int) status };
+
+        if (isRedirectStatus (answered.status))
+            redirect = resolve (location);
+
+        switch (stop)
+        {
+            case Stop::answered:   return answered;
+            case Stop::tooLarge:   return { Failure::tooLarge, answered.status };
+            case Stop::timedOut:   return { Failure::timedOut, answered.status };
+            case Stop::cancelled:  return { Failure::cancelled, answered.status };
+            case Stop::none:       break;
+        }
+
+        if (ended == CURLE_OK)
+            return answered;
+
+        return { failureOf (ended, answered.status != 0), answered.status };
+    }
+
+private:
+    /** Why the transfer was ended before libcurl finished it. */
+    enum class Stop { none, answered, tooLarge, timedOut, cancelled };
+
+    bool setOptions()
+    {
+        const auto userAgent = juce::String ("curl/") + curl_version_info (CURLVERSION_NOW)->version;
+
+        // The parsed address itself is handed over, so what was judged is what is requested.
+        return curl_easy_setopt (easy, CURLOPT_CURLU, url.get()) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+            // A transfer stopped while the host name is still being looked up does not wait for it.
+            && curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.toRawUTF8()) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, onHeader) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_HEADERDATA, this) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, onBody) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_WRITEDATA, this) == CURLE_OK
+            && curl_multi_add_handle (multi, easy) == CURLM_OK;
+    }
+
+    /** Drives the transfer until libcurl or this side ends it; libcurl's result. */
+    CURLcode perform()
+    {
+        for (;;)
+        {
+            int running = 0;
+
+            if (curl_multi_perform (multi, &running) != CURLM_OK)
+                return CURLE_FAILED_INIT;
+
+            if (stop != Stop::none)
+                return CURLE_ABORTED_BY_CALLBACK;
+
+            if (running == 0)
+                return finalResult();
+
+            const auto now = Clock::now();
+
+            if (cancellation != nullptr && cancellation->isCancelled())
+                return halt (Stop::cancelled);
+
+            const auto quietUntil = lastActivity + std::chrono::milliseconds (limits.timeoutMs);
+            const auto waitUntil = juce::jmin (quietUntil, limits.deadline);
+
+            if (now >= waitUntil)
+                return halt (Stop::timedOut);
+
+            const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds> (waitUntil - now).count();
+            curl_multi_poll (multi, nullptr, 0, (int) juce::jlimit<long long> (1, 1000, waitMs + 1), nullptr);
+        }
+    }
+
+    /** The Location resolved against this request's address, as libcurl resolves it. */
+    juce::String resolve (const juce::String& reference) const
+    {
+        if (reference.isEmpty())
+            return {};
+
+        const UrlHandle target (curl_url_dup (url.get()), &curl_url_cleanup);
+
+        if (target == nullptr || curl_url_set (target.get(), CURLUPART_URL, reference.toRawUTF8(), 0) != CURLUE_OK)
+            return {};
+
+        return partOf (target.get(), CURLUPART_URL);
+    }
+
+    CURLcode halt (Stop reason)
+    {
+        stop = reason;
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
+
+    CURLcode finalResult()
+    {
+        int remaining = 0;
+
+        while (auto* message = curl_multi_info_read (multi, &remaining))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                return message->data.result;
+
+        return CURLE_FAILED_INIT;
+    }
+
+    int currentStatus() const
+    {
+        long status = 0;
+        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &status);
+        return (int) status;
+    }
+
+    static size_t onHeader (char* data, size_t size, size_t count, void* userData)
+    {
+        auto& transfer = *static_cast<Transfer*> (userData);
+        const auto bytes = size * count;
+        transfer.lastActivity = Clock::now();
+
+        const auto line = juce::String::fromUTF8 (data, (int) bytes);
+
+        if (line.startsWithIgnoreCase ("Location:") && transfer.location.isEmpty())
+            transfer.location = line.fromFirstOccurrenceOf (":", false, false).trim();
+
+        // The blank line that ends the head of a final (not 1xx) answer: the status is known.
+        const auto isEndOfHead = (bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n');
+
+        if (isEndOfHead && transfer.currentStatus() >= 200
+            && (transfer.body == nullptr || ! isSuccessStatus (transfer.currentStatus())))
+        {
+            transfer.stop = Stop::answered;
+            return 0;
+        }
+
+        return bytes;
+    }
+
+    static size_t onBody (char* data, size_t size, size_t count, void* userData)
+    {
+        auto& transfer = *static_cast<Transfer*> (userData);
+        const auto bytes = size * count;
+        transfer.lastActivity = Clock::now();
+
+        if (transfer.body == nullptr)
+        {
+            transfer.stop = Stop::answered;
+            return CURL_WRITEFUNC_ERROR;
+        }
+
+        if (transfer.body->getSize() + bytes > transfer.limits.maxBytes)
+        {
+            transfer.stop = Stop::tooLarge;
+            return CURL_WRITEFUNC_ERROR;
+        }
+
+        transfer.body->append (data, bytes);
+        return bytes;
+    }
+
+    const Limits& limits;
+    juce::MemoryBlock* const body;
+    Cancellation* const cancellation;
+
+    /** Outlives the handles, which use it until they are cleaned up. */
+    UrlHandle url { nullptr, &curl_url_cleanup };
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    Clock::time_point lastActivity;
+    Stop stop = Stop::none;
+    /** The first Location header of the answer. */
+    juce::String location;
+
+    JUCE_DECLARE_NON_COPYABLE (Transfer)
+};
+
+//==============================================================================
+namespace
+{
+    Outcome request (const juce::URL& url, const Limits& limits, juce::MemoryBlock* body, Cancellation* cancellation)
+    {
+        auto address = url.toString (true);
+
+        for (int redirects = 0;; ++redirects)
+        {
+            juce::String next;
+            const auto outcome = Transfer (limits, body, cancellation).run (address, next);
+
+            if (outcome.failure != Failure::httpStatus || ! isRedirectStatus (outcome.status) || next.isEmpty()
+                || redirects >= limits.maxRedirects || ! isSafeRedirect (address, next))
+                return outcome;
+
+            address = next;
+        }
+    }
+}
+
+Outcome probe (const juce::URL& url, const Limits& limits, Cancellation* cancellation)
+{
+    return request (url, limits, nullptr, cancellation);
+}
+
+Outcome get (const juce::URL& url, const Limits& limits, juce::MemoryBlock& body, Cancellation* cancellation)
+{
+    const auto outcome = request (url, limits, &body, cancellation);
+
+    if (! outcome.wasOk())
+        body.reset();
+
+    return outcome;
+}
+
+bool isWebAddress (const juce::String& address)
+{
+    return endpointOf (address).isWeb();
+}
+
+bool isSafeRedirect (const juce::String& from, const juce::String& to)
+{
+    const auto origin = endpointOf (from);
+    const auto target = endpointOf (to);
+
+    if (! target.isWeb() || target.hasUserInfo)
+        return false;
+
+    if (origin.scheme == "https")
+        return target.scheme == "https";
+
+    return target.scheme == origin.scheme && target.host == origin.host && target.port == origin.port;
 }
 
 } // namespace HttpFetch

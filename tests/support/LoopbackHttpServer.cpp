@@ -99,13 +99,36 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::hungUp()
     return reply;
 }
 
-LoopbackHttpServer::LoopbackHttpServer (int portToListenOn)
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::cutAfter (size_t bytes, Ending howItEnds) const
+{
+    auto reply = *this;
+    reply.ending = howItEnds;
+    reply.bytesBeforeCut = bytes;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::inChunks() const
+{
+    auto reply = *this;
+    reply.chunked = true;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::trickled (int bytesPerSecondToSend) const
+{
+    auto reply = *this;
+    reply.bytesPerSecond = bytesPerSecondToSend;
+    return reply;
+}
+
+LoopbackHttpServer::LoopbackHttpServer (int portToListenOn, const juce::String& address)
+    : host (address)
 {
     // A client may hang up while a body is still being written (the reachability test closes
     // its stream unread); that must end the write, not the test process.
     std::signal (SIGPIPE, SIG_IGN);
 
-    if (! listener.createListener (portToListenOn, "127.0.0.1"))
+    if (! listener.createListener (portToListenOn, host))
         return;
 
     port = listener.getBoundPort();
@@ -134,7 +157,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 juce::String LoopbackHttpServer::getBaseAddress() const
 {
-    return "http://127.0.0.1:" + juce::String (port) + "/";
+    return "http://" + host + ":" + juce::String (port) + "/";
 }
 
 void LoopbackHttpServer::setReply (const juce::String& path, Reply reply)
@@ -240,7 +263,8 @@ void LoopbackHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connectio
 
     juce::String headers;
     headers << "HTTP/1.1 " << reply.status << " " << reasonFor (reply.status) << "\r\n"
-            << "Content-Length: " << (int) reply.body.getSize() << "\r\n"
+            << (reply.chunked ? juce::String ("Transfer-Encoding: chunked")
+                              : "Content-Length: " + juce::String ((int) reply.body.getSize())) << "\r\n"
             << "Connection: close\r\n";
 
     if (reply.location.isNotEmpty())
@@ -251,11 +275,47 @@ void LoopbackHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connectio
     if (! writeAll (*connection, headers.toRawUTF8(), headers.getNumBytesAsUTF8()))
         return;
 
-    const auto bodySize = reply.stallInBody ? reply.body.getSize() / 2 : reply.body.getSize();
-
-    if (! writeAll (*connection, reply.body.getData(), bodySize))
+    if (! sendBody (*connection, reply))
         return;
 
-    if (reply.stallInBody)
+    if (reply.ending == Reply::Ending::cutAndStall)
         pause (longestStallMs);
+}
+
+bool LoopbackHttpServer::sendBody (juce::StreamingSocket& connection, const Reply& reply)
+{
+    const auto cut = reply.ending != Reply::Ending::whole;
+    const auto size = cut ? juce::jmin (reply.bytesBeforeCut, reply.body.getSize()) : reply.body.getSize();
+
+    // A trickle goes out in twenty pieces a second; otherwise the body goes in pieces of 4 KiB.
+    constexpr int piecesPerSecond = 20;
+    const auto pieceSize = reply.bytesPerSecond > 0 ? (size_t) juce::jmax (1, reply.bytesPerSecond / piecesPerSecond)
+                                                    : (size_t) 4096;
+
+    for (size_t sent = 0; sent < size;)
+    {
+        if (reply.bytesPerSecond > 0 && sent > 0 && ! pause (1000 / piecesPerSecond))
+            return false;
+
+        const auto piece = juce::jmin (pieceSize, size - sent);
+        const auto* data = static_cast<const char*> (reply.body.getData()) + sent;
+
+        if (reply.chunked)
+        {
+            const auto head = juce::String::toHexString ((int) piece) + "\r\n";
+
+            if (! writeAll (connection, head.toRawUTF8(), head.getNumBytesAsUTF8())
+                || ! writeAll (connection, data, piece) || ! writeAll (connection, "\r\n", 2))
+                return false;
+        }
+        else if (! writeAll (connection, data, piece))
+        {
+            return false;
+        }
+
+        sent += piece;
+    }
+
+    // The final empty chunk ends a chunked body; a cut answer goes without it.
+    return ! reply.chunked || cut || writeAll (connection, "0\r\n\r\n", 5);
 }

@@ -9,10 +9,11 @@
 #include <thread>
 #include <vector>
 
-/** A small HTTP/1.1 server on 127.0.0.1 (a free port, so parallel tests do not meet) that answers
-    GET requests from a script: per path a status, a body, a delay, a redirect or a stall. It
-    logs the path of every request it receives, in order. Each connection is served on its own
-    thread, so a stalled one does not hold up the others.
+/** A small HTTP/1.1 server on a loopback address (127.0.0.1 unless told otherwise; a free port,
+    so parallel tests do not meet) that answers GET requests from a script: per path a status, a
+    body (whole or chunked, at once or trickled), a delay, a redirect, a stall or an answer cut
+    short. It logs the path of every request it receives, in order. Each connection is served on
+    its own thread, so a stalled one does not hold up the others.
 */
 class LoopbackHttpServer final
 {
@@ -27,24 +28,40 @@ public:
         int delayMs = 0;
         /** Accept and read the request, then never answer. */
         bool stallBeforeAnswer = false;
-        /** Send the headers and half the body, then nothing more. */
-        bool stallInBody = false;
         /** Read the request, then close the connection without a word. */
         bool hangUp = false;
+        /** Send the body with "Transfer-Encoding: chunked" instead of a Content-Length. */
+        bool chunked = false;
+        /** Body bytes per second; 0 sends the body at once. */
+        int bytesPerSecond = 0;
+
+        /** How the answer ends: whole, or after `bytesBeforeCut` bytes of the body (a chunked
+            body without its final empty chunk) followed by a closed or a silent connection. */
+        enum class Ending { whole, cutAndClose, cutAndStall };
+        Ending ending = Ending::whole;
+        size_t bytesBeforeCut = 0;
 
         static Reply withBody (const juce::String& text, int status = 200);
         static Reply withData (const juce::MemoryBlock& data);
         static Reply redirectTo (const juce::String& location, int status = 301);
         static Reply stalled();
         static Reply hungUp();
+
+        /** This answer cut after `bytes` bytes of its body. */
+        Reply cutAfter (size_t bytes, Ending howItEnds) const;
+        /** This answer's body chunked. */
+        Reply inChunks() const;
+        /** This answer's body trickled at the rate. */
+        Reply trickled (int bytesPerSecondToSend) const;
     };
 
-    /** Listens on the port, or on a free one when it is 0 (the port stays 0 when it is taken). */
-    explicit LoopbackHttpServer (int portToListenOn = 0);
+    /** Listens on the port of the loopback address, or on a free one when the port is 0 (the
+        port stays 0 when it is taken). */
+    explicit LoopbackHttpServer (int portToListenOn = 0, const juce::String& address = "127.0.0.1");
     ~LoopbackHttpServer();
 
     int getPort() const noexcept            { return port; }
-    /** "http://127.0.0.1:<port>/" */
+    /** "http://<address>:<port>/" */
     juce::String getBaseAddress() const;
 
     /** The answer for a path ("/firmware.xml"); paths without one get 404. */
@@ -65,8 +82,11 @@ private:
     Reply nextReplyFor (const juce::String& path);
     /** Waits up to the time, or less when the server stops; false when it stops. */
     bool pause (int milliseconds);
+    /** Sends the body as the reply says: whole or up to its cut, chunked or not, trickled or not. */
+    bool sendBody (juce::StreamingSocket& connection, const Reply& reply);
 
     juce::StreamingSocket listener;
+    const juce::String host;
     int port = 0;
 
     mutable std::mutex lock;

@@ -1,5 +1,4 @@
 #include "support/ScopedCatalogueServer.h"
-#include "upgrader/HttpFetch.h"
 
 #include <gtest/gtest.h>
 
@@ -103,9 +102,7 @@ namespace
 
     Reply stalledInBody()
     {
-        auto reply = Reply::withBody (threeEntries);
-        reply.stallInBody = true;
-        return reply;
+        return Reply::withBody (threeEntries).cutAfter (100, Reply::Ending::cutAndStall);
     }
 
     juce::String nested (int depth)
@@ -128,6 +125,10 @@ namespace
             { "StalledServer", { Reply::stalled() }, unavailable.toRawUTF8(), 3 },
             { "DocumentLostAfterReachability", { ok, Reply::withBody ("gone", 404) }, connectionError.toRawUTF8(), 2 },
             { "DocumentStalledInBody", { ok, stalledInBody() }, connectionError.toRawUTF8(), 2 },
+            { "DocumentBrokenOff", { ok, Reply::withBody (threeEntries).cutAfter (100, Reply::Ending::cutAndClose) },
+              connectionError.toRawUTF8(), 2 },
+            { "ChunkedDocumentBrokenOff", { ok, Reply::withBody (threeEntries).inChunks().cutAfter (100, Reply::Ending::cutAndClose) },
+              connectionError.toRawUTF8(), 2 },
             { "HugeDocument", { Reply::withBody ("<a>" + juce::String::repeatedString ("x", 1100 * 1024) + "</a>") },
               unreadable.toRawUTF8(), 2 },
             { "DeepDocument", { Reply::withBody (nested (40)) }, unreadable.toRawUTF8(), 2 },
@@ -181,30 +182,80 @@ namespace
         EXPECT_EQ (scoped.server.numRequestsFor ("/elsewhere.xml"), 0);
     }
 
-    TEST (HttpRedirects, FollowOnlyToTheSameHostAndNeverDownToHttp)
+    TEST_F (FirmwareCatalogue, AChunkedCatalogueIsRead)
     {
-        struct Case { const char* from; const char* to; bool safe; };
+        serve ("/firmware.xml", Reply::withBody (threeEntries).inChunks());
 
-        for (const auto& c : { Case { "https://a.example/x", "https://a.example/y", true },
-                               Case { "http://a.example/x", "https://a.example/y", true },
-                               Case { "http://a.example/x", "http://A.example:81/y", true },
-                               Case { "https://a.example/x", "http://a.example/y", false },
-                               Case { "https://a.example/x", "https://b.example/y", false },
-                               Case { "https://a.example/x", "https://a.example.evil/y", false },
-                               Case { "https://a.example/x", "file:///etc/passwd", false },
-                               Case { "https://a.example/x", "ftp://a.example/y", false } })
-            EXPECT_EQ (HttpFetch::isSafeRedirect (juce::URL (c.from), juce::URL (c.to)), c.safe) << c.from << " -> " << c.to;
+        ASSERT_TRUE (fetch (101).wasOk());
+        EXPECT_EQ (firmwares.getNumChildren(), 2);
+    }
+
+    TEST_F (FirmwareCatalogue, ATrickledCatalogueEndsWithinItsDeadlineAndKeepsTheMessageLoopRunning)
+    {
+        serve ("/firmware.xml", Reply::withBody (threeEntries + juce::String::repeatedString (" ", 20000)).trickled (150));
+        int ticks = 0;
+
+        struct Ticker final : juce::Timer
+        {
+            explicit Ticker (int& count) : ticks (count)  { startTimer (100); }
+            ~Ticker() override                             { stopTimer(); }
+            void timerCallback() override                  { ++ticks; }
+            int& ticks;
+        } ticker (ticks);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (fetch (101).getErrorMessage(), connectionError);
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_LT (elapsedMs, catalogueDeadlineMs + 3000.0);
+        EXPECT_GT (ticks, (int) (elapsedMs / 100) / 2);
+        EXPECT_EQ (firmwares.getType().toString(), "previous");
+    }
+
+    TEST_F (FirmwareCatalogue, AFetchStopsAsSoonAsItsCallerSaysSo)
+    {
+        serve ("/firmware.xml", Reply::withBody (threeEntries + juce::String::repeatedString (" ", 20000)).trickled (150));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto stopAt = started + 500;
+
+        EXPECT_TRUE (fetchFirmwareList (101, firmwares, [stopAt] { return juce::Time::getMillisecondCounterHiRes() > stopAt; }).failed());
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+        EXPECT_EQ (firmwares.getType().toString(), "previous");
     }
 
     TEST (FirmwarePaths, OnlySafeRelativePathsGiveAnAddress)
     {
-        for (const auto* path : { "fw.bin", "orvane3/fw_1_2.bin", "a/b/c-1.2+x.bin" })
-            EXPECT_TRUE (isSafeFirmwarePath (path)) << path;
+        struct Case { const char* fw; const char* path; };
 
-        for (const auto* path : { "", "/fw.bin", "../fw.bin", "a/../../fw.bin", "a/./fw.bin", "http://evil.example/fw.bin",
-                                  "//evil.example/fw.bin", "fw.bin?x=1", "fw.bin#top", "a\\fw.bin", "fw 1.bin",
-                                  "fw\t.bin", "fw\n.bin", "%2e%2e/fw.bin", "c:fw.bin" })
-            EXPECT_FALSE (isSafeFirmwarePath (path)) << path;
+        for (const auto& c : { Case { "fw.bin", "fw.bin" },
+                               Case { "orvane3/fw_1_2.bin", "orvane3/fw_1_2.bin" },
+                               Case { "a/b/c-1.2+x.bin", "a/b/c-1.2+x.bin" },
+                               Case { "fw/Orvane 3 V1.2.bin", "fw/Orvane%203%20V1.2.bin" },
+                               Case { "fw/Orvane%203%20V1.2.bin", "fw/Orvane%203%20V1.2.bin" },
+                               Case { "fw/Orvane%203%2fV1.2.bin", "fw/Orvane%203/V1.2.bin" },
+                               Case { "fw/100%25.bin", "fw/100%25.bin" },
+                               Case { "fw/\xc3\xa9t\xc3\xa9.bin", "fw/%C3%A9t%C3%A9.bin" },
+                               Case { "fw/a%5Bb%5D.bin", "fw/a%5Bb%5D.bin" } })
+        {
+            EXPECT_TRUE (isSafeFirmwarePath (juce::String::fromUTF8 (c.fw))) << c.fw;
+
+            juce::ValueTree entry ("firmware");
+            entry.setProperty ("fw", juce::String::fromUTF8 (c.fw), nullptr);
+            EXPECT_EQ (firmwareDownloadUrl (entry).toString (true), catalogueBaseAddress() + c.path) << c.fw;
+        }
+
+        for (const auto* fw : { "", "/fw.bin", "../fw.bin", "a/../../fw.bin", "a/./fw.bin", "http://evil.example/fw.bin",
+                                "//evil.example/fw.bin", "fw.bin?x=1", "fw.bin#top", "a\\fw.bin", "fw\t.bin", "fw\n.bin",
+                                "%2e%2e/fw.bin", "a/%2E/fw.bin", "a%2F..%2Ffw.bin", "%2Ffw.bin", "fw%3Fx=1.bin", "fw%23.bin",
+                                "a%5Cfw.bin", "fw%00.bin", "fw%0A.bin", "fw%ff.bin", "fw%.bin", "fw%2.bin", "fw%zz.bin",
+                                "c:fw.bin", "c%3Afw.bin" })
+        {
+            EXPECT_FALSE (isSafeFirmwarePath (fw)) << fw;
+
+            juce::ValueTree entry ("firmware");
+            entry.setProperty ("fw", fw, nullptr);
+            EXPECT_TRUE (firmwareDownloadUrl (entry).isEmpty()) << fw;
+        }
     }
 
     TEST_F (FirmwareCatalogue, EntriesWithoutASafeFwGiveAnEmptyAddress)

@@ -28,27 +28,29 @@ namespace
 
     void PrintTo (const DownloadCase& c, std::ostream* os)   { *os << c.name; }
 
-    Reply stalledInBody (const juce::MemoryBlock& data)
-    {
-        auto reply = Reply::withData (data);
-        reply.stallInBody = true;
-        return reply;
-    }
+    using Ending = Reply::Ending;
 
     std::vector<DownloadCase> downloadCases()
     {
         const auto image = Reply::withData (bytesOfSize (1000));
+        const auto chunkedImage = Reply::withData (bytesOfSize (20000)).inChunks();
 
         return {
             { "Image", { image }, true, 1 },
             { "LargestImage", { Reply::withData (bytesOfSize (63487)) }, true, 1 },
             { "TooLarge", { Reply::withData (bytesOfSize (63488)) }, false, 1 },
+            { "ChunkedImage", { chunkedImage }, true, 1 },
+            { "ChunkedTooLarge", { Reply::withData (bytesOfSize (63488)).inChunks() }, false, 1 },
             { "NotFoundIsFinal", { Reply::withBody ("<html>not here</html>", 404) }, false, 1 },
             { "ServerErrorIsTriedAgain", { Reply::withBody ("busy", 503), image }, true, 2 },
             { "DroppedConnectionIsTriedAgain", { Reply::hungUp(), image }, true, 2 },
+            { "BodyBrokenOffIsTriedAgain", { image.cutAfter (500, Ending::cutAndClose), image }, true, 2 },
+            { "ChunkedBodyBrokenOffIsTriedAgain", { chunkedImage.cutAfter (20000, Ending::cutAndClose), chunkedImage }, true, 2 },
+            { "ChunkedBodyBrokenOffThreeTimes", { chunkedImage.cutAfter (20000, Ending::cutAndClose) }, false, 3 },
             { "ServerErrorThreeTimes", { Reply::withBody ("broken", 500) }, false, 3 },
             { "StallIsFinal", { Reply::stalled() }, false, 1 },
-            { "StallInBody", { stalledInBody (bytesOfSize (1000)) }, false, 1 },
+            { "StallInBody", { image.cutAfter (500, Ending::cutAndStall) }, false, 1 },
+            { "ChunkedBodyStalledBeforeItsEnd", { chunkedImage.cutAfter (20000, Ending::cutAndStall) }, false, 1 },
             { "RedirectOnTheSameHost", { Reply::redirectTo ("/other.bin") }, true, 2 },
         };
     }
@@ -129,5 +131,29 @@ namespace
     {
         EXPECT_TRUE (download (juce::URL()).failed());
         EXPECT_TRUE (server.requests().isEmpty());
+    }
+}
+
+namespace
+{
+    TEST_F (FirmwareDownloads, DestroyingADownloadStopsItsTransferAtOnce)
+    {
+        for (const auto rate : { 150, 1 })
+        {
+            server.setReply ("/fw.bin", Reply::withData (bytesOfSize (20000)).trickled (rate));
+            auto task = std::make_unique<FirmwareDownload> (juce::URL (server.getBaseAddress() + "fw.bin"), target.getFile());
+
+            while (server.numRequestsFor ("/fw.bin") == 0)
+                juce::Thread::sleep (10);
+
+            juce::Thread::sleep (300);
+            EXPECT_FALSE (task->isFinished());
+
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            task.reset();
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << rate << " bytes per second";
+            EXPECT_FALSE (target.getFile().existsAsFile());
+            server.clearRequests();
+        }
     }
 }
