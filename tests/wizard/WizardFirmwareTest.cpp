@@ -3,6 +3,8 @@
 #include "upgrader/MidiInputHandler.h"
 #include "upgrader/wizard/WizardWindow.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     using Stage = SimulatedUnit::Stage;
@@ -154,6 +156,68 @@ namespace
         EXPECT_EQ (catalogue.server.numRequestsFor ("/fw/image.bin"), 0);
     }
 
+    TEST_F (WizardRun, TheImageIsDownloadedIntoAFolderOnlyTheUserCanEnter)
+    {
+        serveFirmware (101, imageOfSize (1000));
+        auto slowImage = Reply::withData (imageOfSize (1000));
+        slowImage.delayMs = 500;
+        catalogue.server.setReply ("/fw/image.bin", slowImage);
+
+        juce::File folder;
+        struct stat info {};
+        int step = -2;
+
+        startWith (3, [] (Wizard& w) { w.setStep (2); });
+        script.clickInDialog ("Firmware Version", "OK");
+        script.then ([&] (juce::Component&)
+        {
+            if (! Wizard::busy)
+                return false;
+
+            folder = wizard->getFirmwareFile().getParentDirectory();
+            return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0;
+        });
+        finishAfter (1, [&] (Wizard& w) { step = w.getCurrentStep(); });
+
+        EXPECT_EQ (run (101, true), 0);
+        EXPECT_EQ (step, 3);
+        EXPECT_TRUE (S_ISDIR (info.st_mode));
+        EXPECT_EQ (info.st_mode & 0777, 0700u);
+        EXPECT_EQ (info.st_uid, ::getuid());
+        EXPECT_NE (folder, juce::File::getSpecialLocation (juce::File::tempDirectory));
+        EXPECT_FALSE (folder.exists());
+    }
+
+    TEST_F (WizardRun, TheWizardStaysAliveWhileATrickledCatalogueIsReadAndClosingStopsIt)
+    {
+        const auto entry = catalogueXml ({ { "101", "Orvane", "1.5", "fw/image.bin" } });
+        catalogue.server.setReply ("/firmware.xml", Reply::withBody (entry + juce::String::repeatedString (" ", 20000)).trickled (150));
+
+        double closedAt = 0;
+        juce::String titleAfterKey;
+
+        startWith (3, [] (Wizard& w) { w.setStep (2); });
+        script.then ([&] (juce::Component& top)
+        {
+            auto* window = dynamic_cast<velk::WizardWindow*> (&top);
+
+            if (window == nullptr || ! window->isStepRunning() || catalogue.server.numRequestsFor ("/firmware.xml") < 2)
+                return false;
+
+            // Keys and the close button answer while the catalogue is read.
+            window->keyPressed (juce::KeyPress ('t'));
+            titleAfterKey = window->getName();
+            closedAt = juce::Time::getMillisecondCounterHiRes();
+            window->closeButtonPressed();
+            return true;
+        });
+
+        EXPECT_EQ (run (101, true), 0);
+        EXPECT_EQ (titleAfterKey, "Firmware Upgrade.");
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - closedAt, 2000.0);
+        EXPECT_TRUE (script.boxes.isEmpty());
+    }
+
     //==============================================================================
     class WizardUpgradeFailure : public WizardRun
     {
@@ -188,32 +252,42 @@ namespace
         juce::File firmwareFile;
     };
 
-    TEST_F (WizardUpgradeFailure, DownloadNotFoundInAutomaticModeErasesNothing)
+    struct FailedDownloadCase
+    {
+        const char* name;
+        Reply image;
+        int requests;
+    };
+
+    void PrintTo (const FailedDownloadCase& c, std::ostream* os)   { *os << c.name; }
+
+    class WizardFailedDownload : public WizardUpgradeFailure, public testing::WithParamInterface<FailedDownloadCase> {};
+
+    TEST_P (WizardFailedDownload, InAutomaticModeSendsNoImageAndErasesNothing)
     {
         serveFirmware (101, imageOfSize (1000));
-        catalogue.server.setReply ("/fw/image.bin", Reply::withBody ("<html>not here</html>", 404));
+        catalogue.server.setReply ("/fw/image.bin", GetParam().image);
 
         runAutomatically (2);
 
         EXPECT_EQ (script.boxes, juce::StringArray (downloadFailed, noImage));
+        EXPECT_EQ (catalogue.server.numRequestsFor ("/fw/image.bin"), GetParam().requests);
         EXPECT_EQ (step, -1);
         EXPECT_EQ (Wizard::runCount, 0);
         EXPECT_FALSE (receivedErase());
+        EXPECT_TRUE (unit.receivedImage().empty());
         EXPECT_FALSE (firmwareFile.exists());
         EXPECT_FALSE (unit.isInUpgradeMode()); // told to leave upgrade mode when the wizard closed
     }
 
-    TEST_F (WizardUpgradeFailure, StalledDownloadEndsWithinTheTimeOut)
-    {
-        serveFirmware (101, imageOfSize (1000));
-        catalogue.server.setReply ("/fw/image.bin", Reply::stalled());
+    const auto chunkedImage = Reply::withData (imageOfSize (20000)).inChunks();
 
-        runAutomatically (2);
-
-        EXPECT_EQ (script.boxes, juce::StringArray (downloadFailed, noImage));
-        EXPECT_EQ (catalogue.server.numRequestsFor ("/fw/image.bin"), 1);
-        EXPECT_FALSE (firmwareFile.exists());
-    }
+    INSTANTIATE_TEST_SUITE_P (Cases, WizardFailedDownload, testing::Values (
+        FailedDownloadCase { "NotFound", Reply::withBody ("<html>not here</html>", 404), 1 },
+        FailedDownloadCase { "Stalled", Reply::stalled(), 1 },
+        FailedDownloadCase { "ChunkedCutShort", chunkedImage.cutAfter (20000, Reply::Ending::cutAndClose), 3 },
+        FailedDownloadCase { "ChunkedStalledAfterItsChunks", chunkedImage.cutAfter (20000, Reply::Ending::cutAndStall), 1 }),
+        [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     TEST_F (WizardUpgradeFailure, AFailedDownloadDoesNotSendThePreviousImageAgain)
     {

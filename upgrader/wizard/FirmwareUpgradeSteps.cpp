@@ -2,6 +2,7 @@
 #include "upgrader/wizard/FirmwareUpgradeComponent.h"
 
 #include "common/MidiPorts.h"
+#include "common/PrivateTemporaryFolder.h"
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareDownload.h"
 #include "upgrader/LeaveUpgradeMode.h"
@@ -341,8 +342,19 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
 
     if (onlineMode)
     {
+        // The catalogue is read while the message loop runs; a close of the window stops it and
+        // ends the step.
+        const auto closing = [this]
+        {
+            auto* window = findParentComponentOfClass<WizardWindow>();
+            return window != nullptr && window->isDismissPending();
+        };
+
         firmwares = juce::ValueTree ("firmwares");
-        const auto fetched = fetchFirmwareList (chosenProductId.value(), firmwares);
+        const auto fetched = fetchFirmwareList (chosenProductId.value(), firmwares, closing);
+
+        if (closing())
+            return;
 
         if (firmwares.getNumChildren() == 0)
         {
@@ -360,9 +372,10 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
             if (runChoiceDialog (dialog, "Firmware Version", this) != 1)
                 return;
 
-            // A fresh, uniquely named file in the system's temporary folder, removed on every path.
-            const juce::TemporaryFile download;
-            firmwareFile = download.getFile();
+            // A fresh folder of the user's own in the system's temporary folder, removed with the
+            // image on every path.
+            const PrivateTemporaryFolder downloadFolder;
+            firmwareFile = downloadFolder.getChildFile ("firmware.bin");
 
             setBusy (true);
             juce::Result downloaded = juce::Result::ok();
