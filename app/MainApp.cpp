@@ -5,6 +5,9 @@
 #include "common/ProgramIdentity.h"
 #include "model/NameTables.h"
 #include "model/Varnel.h"
+#include "upgrader/FirmwareCatalogue.h"
+
+#include <iostream>
 
 namespace
 {
@@ -13,6 +16,21 @@ namespace
     {
         const auto path = juce::SystemStats::getEnvironmentVariable (MainApp::settingsFolderVariable, {});
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+
+    /** Takes the catalogue's base address from the variable when it names an http or https address. */
+    void useCatalogueAddressFromEnvironment()
+    {
+        const auto address = juce::SystemStats::getEnvironmentVariable (MainApp::catalogueAddressVariable, {}).trim();
+
+        if (address.isEmpty())
+            return;
+
+        if (isCatalogueAddress (address))
+            setCatalogueBaseAddress (address);
+        else
+            std::cerr << MainApp::catalogueAddressVariable << " is not an http or https address and is ignored: "
+                      << address << std::endl;
     }
 }
 
@@ -24,6 +42,8 @@ MainApp::MainApp()
 
     if (folder != juce::File())
         settingsFolders = std::make_unique<SettingsStorage::ScopedFolders> (folder, folder.getChildFile ("user"));
+
+    useCatalogueAddressFromEnvironment();
 }
 
 MainApp::~MainApp() = default;

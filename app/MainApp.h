@@ -26,6 +26,9 @@ public:
     /** The environment variable that places the settings folder for one run. */
     static constexpr const char* settingsFolderVariable = "ORVANE_PLIX_SETTINGS_DIR";
 
+    /** The environment variable that sets the firmware catalogue's base address for one run. */
+    static constexpr const char* catalogueAddressVariable = "ORVANE_PLIX_CATALOGUE_URL";
+
     class MainWindow;
 
 private:
