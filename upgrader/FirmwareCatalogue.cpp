@@ -84,6 +84,36 @@ namespace
         return true;
     }
 
+    /** The "fw" path with its escapes decoded, when it is safe (see isSafeFirmwarePath); else empty. */
+    juce::String decodedFirmwarePath (const juce::String& fw)
+    {
+        juce::MemoryOutputStream bytes;
+
+        if (! decodeEscapes (fw, bytes))
+            return {};
+
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto size = bytes.getDataSize();
+
+        if (std::memchr (data, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+            return {};
+
+        const auto path = juce::String::fromUTF8 (data, (int) size);
+
+        if (path.isEmpty() || path.startsWithChar ('/'))
+            return {};
+
+        for (auto c : path)
+            if (c < ' ' || c == 0x7f || juce::String (":?#\\").containsChar (c))
+                return {};
+
+        for (const auto& segment : juce::StringArray::fromTokens (path, "/", {}))
+            if (segment == ".." || segment == ".")
+                return {};
+
+        return path;
+    }
+
     /** Percent-encodes every byte that may not stand as it is in a URL path; "/" separates. */
     juce::String encodePath (const juce::String& path)
     {
@@ -94,9 +124,7 @@ namespace
         {
             const auto c = (unsigned char) *p;
 
-            if (juce::CharacterFunctions::isLetterOrDigit ((char) c) && c < 0x80)
-                encoded += (char) c;
-            else if (std::strchr (keptAsTheyAre, c) != nullptr)
+            if ((c < 0x80 && juce::CharacterFunctions::isLetterOrDigit ((char) c)) || std::strchr (keptAsTheyAre, c) != nullptr)
                 encoded += (char) c;
             else
                 encoded += "%" + juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase().toStdString();
@@ -179,35 +207,6 @@ juce::Result fetchFirmwareList (int productId, juce::ValueTree& firmwares, const
         return juce::Result::fail ("No firmware matches in the server, please try again manually!");
 
     return juce::Result::ok();
-}
-
-juce::String decodedFirmwarePath (const juce::String& fw)
-{
-    juce::MemoryOutputStream bytes;
-
-    if (! decodeEscapes (fw, bytes))
-        return {};
-
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto size = bytes.getDataSize();
-
-    if (std::memchr (data, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
-        return {};
-
-    const auto path = juce::String::fromUTF8 (data, (int) size);
-
-    if (path.isEmpty() || path.startsWithChar ('/'))
-        return {};
-
-    for (auto c : path)
-        if (c < ' ' || c == 0x7f || juce::String (":?#\\").containsChar (c))
-            return {};
-
-    for (const auto& segment : juce::StringArray::fromTokens (path, "/", {}))
-        if (segment == ".." || segment == ".")
-            return {};
-
-    return path;
 }
 
 bool isSafeFirmwarePath (const juce::String& fw)

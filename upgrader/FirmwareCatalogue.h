@@ -45,12 +45,10 @@ juce::Result fetchFirmwareList (int productId, juce::ValueTree& firmwares,
     `fetchFirmwareList` does, keeping the message loop alive. */
 bool isServerReachable (const juce::URL& url);
 
-/** A catalogue's "fw" with its escapes decoded, when it names a file under the base address: a
-    non-empty relative path without scheme, leading "/", "." or ".." segment, query, fragment,
-    backslash or control character, read after decoding (an escaped "/" or "." counts as one).
-    Empty otherwise, also for a malformed escape or bytes that are not UTF-8. */
-juce::String decodedFirmwarePath (const juce::String& fw);
-
+/** Whether a catalogue's "fw" names a file under the base address: once its escapes are decoded,
+    a non-empty relative path without scheme, leading "/", "." or ".." segment, query, fragment,
+    backslash or control character (an escaped "/" or "." counts as one); never for a malformed
+    escape or bytes that are not UTF-8. */
 bool isSafeFirmwarePath (const juce::String& fw);
 
 /** The base address followed by the entry's "fw", decoded and encoded again as a URL path; an
