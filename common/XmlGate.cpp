@@ -14,6 +14,7 @@ namespace
         XML_Parser parser;
         const XmlGate::Limits& limits;
         int depth = 0;
+        bool rootSeen = false;
         juce::String refusal;
 
         void refuse (const juce::String& why)
@@ -30,6 +31,7 @@ namespace
     void XMLCALL onStartElement (void* userData, const XML_Char*, const XML_Char** attributes)
     {
         auto& state = stateOf (userData);
+        state.rootSeen = true;
 
         if (++state.depth > state.limits.maxDepth)
             state.refuse ("nested too deeply");
@@ -48,9 +50,13 @@ namespace
         --stateOf (userData).depth;
     }
 
-    void XMLCALL onDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    /** A bare DOCTYPE names the root and nothing else: JUCE reads past it. An external id would
+        make JUCE read another file, and an internal subset can declare entities. */
+    void XMLCALL onDoctype (void* userData, const XML_Char*, const XML_Char* systemId, const XML_Char* publicId,
+                            int hasInternalSubset)
     {
-        stateOf (userData).refuse ("DOCTYPE");
+        if (systemId != nullptr || publicId != nullptr || hasInternalSubset != 0)
+            stateOf (userData).refuse ("DOCTYPE");
     }
 
     void XMLCALL onEntityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
@@ -59,9 +65,14 @@ namespace
         stateOf (userData).refuse ("entity declaration");
     }
 
+    /** JUCE skips processing instructions before the root, but one inside an element can make it
+        loop forever. JUCE never reads past the root, so none is needed there either. */
     void XMLCALL onProcessingInstruction (void* userData, const XML_Char*, const XML_Char*)
     {
-        stateOf (userData).refuse ("processing instruction");
+        auto& state = stateOf (userData);
+
+        if (state.rootSeen)
+            state.refuse ("processing instruction");
     }
 
     /** JUCE's reading of the document must agree with expat's on what the gate promises: the two
@@ -116,7 +127,7 @@ namespace XmlGate
         if (parser == nullptr)
             return juce::Result::fail ("out of memory");
 
-        GateState state { parser.get(), limits, 0, {} };
+        GateState state { parser.get(), limits, 0, false, {} };
         XML_SetUserData (parser.get(), &state);
         XML_SetElementHandler (parser.get(), onStartElement, onEndElement);
         XML_SetStartDoctypeDeclHandler (parser.get(), onDoctype);

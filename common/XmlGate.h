@@ -9,10 +9,12 @@
     expat and only then handed to JUCE, from the same bytes.
 
     A document passes when it is at most `maxBytes` long, is well-formed UTF-8 XML (whatever its
-    declaration says; a UTF-8 byte-order mark may lead), has no NUL, no DOCTYPE, no entity
-    declarations, no processing instructions (the XML declaration itself is allowed), no element
-    nested deeper than `maxDepth`, none with more than `maxAttributes` attributes (JUCE's trees
-    take time that grows with the square of that count) and none with the same attribute twice.
+    declaration says; a UTF-8 byte-order mark may lead), has no NUL, no element nested deeper than
+    `maxDepth`, none with more than `maxAttributes` attributes (JUCE's trees take time that grows
+    with the square of that count) and none with the same attribute twice. A DOCTYPE passes only
+    bare (`<!DOCTYPE name>`): one with an external id or an internal subset is refused, and so is
+    any entity declaration. Processing instructions pass before the root element and are refused
+    inside it and after it.
 */
 namespace XmlGate
 {

@@ -32,9 +32,9 @@ namespace
         return text + "/>";
     }
 
-    std::unique_ptr<juce::XmlElement> parse (const std::string& document)
+    std::unique_ptr<juce::XmlElement> parse (const std::string& document, const XmlGate::Limits& limits = XmlGate::mappingFile)
     {
-        return XmlGate::parse (document.data(), document.size(), XmlGate::mappingFile);
+        return XmlGate::parse (document.data(), document.size(), limits);
     }
 }
 
@@ -58,6 +58,9 @@ TEST (XmlGateTest, RefusesWhatJucesParserMustNotSee)
         { "recursive entity", "<!DOCTYPE map [<!ENTITY a \"x&a;\">]><map mode=\"Cubase\" name=\"&a;\"/>", "DOCTYPE" },
         { "external DOCTYPE", "<!DOCTYPE map SYSTEM \"/dev/zero\"><map/>", "DOCTYPE" },
         { "external entity", "<!DOCTYPE map [<!ENTITY e SYSTEM \"/etc/passwd\">]><map name=\"&e;\"/>", "DOCTYPE" },
+        { "DOCTYPE with a public id", "<!DOCTYPE map PUBLIC \"-//Velk//map\" \"map.dtd\"><map/>", "DOCTYPE" },
+        { "DOCTYPE with an empty internal subset", "<!DOCTYPE map []><map/>", "DOCTYPE" },
+        { "entity a bare DOCTYPE does not declare", "<!DOCTYPE map><map name=\"&e;\"/>", "undefined entity" },
         { "undeclared entity", "<map name=\"&e;\"/>", "undefined entity" },
         { "duplicate attribute", "<control id=\"35\" type=\"cc\" value=\"1\" type=\"note\" value=\"50\"/>", "duplicate attribute" },
         { "NUL character", std::string ("<a>\0</a>", 8), "not UTF-8" },
@@ -97,6 +100,36 @@ TEST (XmlGateTest, PassesWellFormedDocumentsToJuce)
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->getTagName(), "map");
         EXPECT_EQ (xml->getStringAttribute ("a"), juce::String::fromUTF8 (c.attribute));
+    }
+}
+
+TEST (XmlGateTest, BareDoctypeAndPrologInstructionsReadAsThePlainDocument)
+{
+    struct Case { const char* what; std::string document; std::string plain; };
+
+    const std::string entries = "<firmware pid=\"101\" name=\"Orvane 3\" version=\"1.2\" fw=\"orvane3/fw_1_2.bin\"/>";
+    const std::string plain = "<firmwares>" + entries + "</firmwares>";
+    const std::string stylesheet = "<?xml-stylesheet type=\"text/xsl\" href=\"firmware.xsl\"?>";
+
+    const Case cases[] = {
+        { "bare DOCTYPE", "<!DOCTYPE firmwares>" + plain, plain },
+        { "bare DOCTYPE after the declaration, among comments",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n<!DOCTYPE firmwares >\n<!-- d -->\n" + plain, plain },
+        { "style-sheet instruction before the root", "<?xml version=\"1.0\"?>" + stylesheet + "\n" + plain, plain },
+        { "instructions before and after a DOCTYPE", stylesheet + "<!DOCTYPE firmwares><?app x=\"<a>\"?>" + plain, plain },
+    };
+
+    for (const auto& limits : { XmlGate::mappingFile, XmlGate::catalogue })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            EXPECT_TRUE (check (c.document, limits).wasOk()) << check (c.document, limits).getErrorMessage();
+            const auto xml = parse (c.document, limits);
+            const auto expected = parse (c.plain, limits);
+            ASSERT_NE (expected, nullptr);
+            EXPECT_TRUE (xml != nullptr && xml->isEquivalentTo (expected.get(), false));
+        }
     }
 }
 
