@@ -372,9 +372,9 @@ TEST_F (MappingFilesTest, HostileFilesAreRefusedAndChangeNothing)
     EXPECT_TRUE (model().loadMapping (fileNamed ("plain.plix")).wasOk());
 }
 
-TEST_F (MappingFilesTest, BareDoctypeAndInstructionsLoadAsThePlainFile)
+TEST_F (MappingFilesTest, BareDoctypeInstructionsAndLatin1LoadAsThePlainFile)
 {
-    // The default document under another name.
+    // The default document under another name, given in the file's own encoding.
     const auto mapping = [] (const std::string& name)
     {
         std::string text;
@@ -387,9 +387,10 @@ TEST_F (MappingFilesTest, BareDoctypeAndInstructionsLoadAsThePlainFile)
     };
 
     const std::string utf8 = std::string (defaultDocumentLines[0]) + "\n";
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
     const std::string doctype = "<!DOCTYPE map>\n";
     const std::string stylesheet = "<?xml-stylesheet type=\"text/xsl\" href=\"map.xsl\"?>\n";
-    const std::string utf8Name = "Caf\xC3\xA9 \xC2\xBD";
+    const std::string utf8Name = "Caf\xC3\xA9 \xC2\xBD", latin1Name = "Caf\xE9 \xBD";
 
     struct Case { const char* what; std::string bytes; };
 
@@ -397,6 +398,8 @@ TEST_F (MappingFilesTest, BareDoctypeAndInstructionsLoadAsThePlainFile)
         { "bare DOCTYPE", utf8 + doctype + mapping (utf8Name) },
         { "style-sheet instruction", utf8 + stylesheet + mapping (utf8Name) },
         { "both", utf8 + stylesheet + doctype + mapping (utf8Name) },
+        { "Latin-1", latin1 + mapping (latin1Name) },
+        { "all three", latin1 + stylesheet + doctype + mapping (latin1Name) },
     };
 
     const auto write = [this] (const std::string& bytes)
