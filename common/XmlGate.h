@@ -6,13 +6,19 @@
 
 /** The one way in for XML that comes from outside the program (mapping files, the firmware
     catalogue). JUCE's parser is not safe on hostile input, so a document is first checked by
-    expat and only then handed to JUCE, from the same bytes.
+    expat and only then handed to JUCE.
 
-    A document passes when it is at most `maxBytes` long, is well-formed UTF-8 XML (whatever its
-    declaration says; a UTF-8 byte-order mark may lead), has no NUL, no DOCTYPE, no entity
-    declarations, no processing instructions (the XML declaration itself is allowed), no element
-    nested deeper than `maxDepth`, none with more than `maxAttributes` attributes (JUCE's trees
-    take time that grows with the square of that count) and none with the same attribute twice.
+    A document passes when it is at most `maxBytes` long (as received), is well-formed XML, has no
+    NUL, no element nested deeper than `maxDepth`, none with more than `maxAttributes` attributes
+    (JUCE's trees take time that grows with the square of that count) and none with the same
+    attribute twice. Its encoding is the declared one: UTF-8 (also when none is declared; a UTF-8
+    byte-order mark may lead), US-ASCII or ISO-8859-1; any other, UTF-16 included, is refused.
+    A DOCTYPE passes only bare (`<!DOCTYPE name>`): one with an external id or an internal subset
+    is refused, and so is any entity declaration. Processing instructions pass before the root
+    element and are refused inside it and after it.
+
+    JUCE reads UTF-8 only and gets the same bytes, less a byte-order mark; a Latin-1 document
+    reaches it converted to UTF-8, without its XML declaration.
 */
 namespace XmlGate
 {

@@ -51,6 +51,10 @@ namespace
                                                    std::string (1, '\0'), "<![CDATA[<?x?>]]>", "<!-- c -->", "text", "]]>",
                                                    "<a>", "</a>", "<", ">", "\"", "&", "&#0;", "&#x110000;" };
 
+    // Under a Latin-1 declaration the non-ASCII bytes above read as Latin-1 characters.
+    const std::vector<std::string> declarations { "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+                                                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" };
+
     /** A control element with random, now and then repeated, attributes. */
     std::string randomControl (Random& random)
     {
@@ -73,7 +77,7 @@ namespace
     /** A mapping built from parts: usually well-formed, sometimes with a hostile piece inside. */
     std::string builtMapping (Random& random)
     {
-        std::string text = pick (random, 2) == 0 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
+        std::string text = oneOf (random, declarations);
 
         if (pick (random, 20) == 0)
             text += oneOf (random, hostilePieces);

@@ -372,6 +372,61 @@ TEST_F (MappingFilesTest, HostileFilesAreRefusedAndChangeNothing)
     EXPECT_TRUE (model().loadMapping (fileNamed ("plain.plix")).wasOk());
 }
 
+TEST_F (MappingFilesTest, BareDoctypeInstructionsAndLatin1LoadAsThePlainFile)
+{
+    // The default document under another name, given in the file's own encoding.
+    const auto mapping = [] (const std::string& name)
+    {
+        std::string text;
+
+        for (size_t i = 1; i < std::size (defaultDocumentLines); ++i)
+            text += std::string (defaultDocumentLines[i]) + "\n";
+
+        const std::string defaultName = "Cubase (MCP)";
+        return text.replace (text.find (defaultName), defaultName.size(), name);
+    };
+
+    const std::string utf8 = std::string (defaultDocumentLines[0]) + "\n";
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    const std::string doctype = "<!DOCTYPE map>\n";
+    const std::string stylesheet = "<?xml-stylesheet type=\"text/xsl\" href=\"map.xsl\"?>\n";
+    const std::string utf8Name = "Caf\xC3\xA9 \xC2\xBD", latin1Name = "Caf\xE9 \xBD";
+
+    struct Case { const char* what; std::string bytes; };
+
+    const Case cases[] = {
+        { "bare DOCTYPE", utf8 + doctype + mapping (utf8Name) },
+        { "style-sheet instruction", utf8 + stylesheet + mapping (utf8Name) },
+        { "both", utf8 + stylesheet + doctype + mapping (utf8Name) },
+        { "Latin-1", latin1 + mapping (latin1Name) },
+        { "all three", latin1 + stylesheet + doctype + mapping (latin1Name) },
+    };
+
+    const auto write = [this] (const std::string& bytes)
+    {
+        const auto file = fileNamed ("mapping.plix");
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    };
+
+    // Between two loads the Cubase map and the image go elsewhere, so a load that did nothing shows.
+    const auto other = writeFile ("other.plix", "<map mode=\"Cubase\" name=\"other\"/>");
+
+    ASSERT_TRUE (model().loadMapping (write (utf8 + mapping (utf8Name))).wasOk());
+    const auto plain = snapshot();
+    EXPECT_EQ (model().getCurrentMapping().getTree()[Keys::name].toString(), juce::String::fromUTF8 (utf8Name.c_str()));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (model().loadMapping (other).wasOk());
+        EXPECT_FALSE (snapshot() == plain);
+
+        EXPECT_TRUE (model().loadMapping (write (c.bytes)).wasOk());
+        EXPECT_TRUE (snapshot() == plain);
+    }
+}
+
 TEST_F (MappingFilesTest, FailedSaveLeavesThePreviousFile)
 {
     const auto file = writeFile ("keep.plix", "previous contents");
