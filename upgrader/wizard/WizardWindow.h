@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "common/gui/OwnedDialogWindow.h"
 
 namespace velk
 {
@@ -12,7 +12,7 @@ class FirmwareUpgradeComponent;
     wizard is never deleted inside one of its steps' nested message loops. The window owns the
     wizard and is itself owned by whoever runs it, never deleted from inside a message.
 */
-class WizardWindow final : public juce::DialogWindow
+class WizardWindow final : public OwnedDialogWindow
 {
 public:
     WizardWindow (const juce::String& title, std::unique_ptr<FirmwareUpgradeComponent> wizard,
