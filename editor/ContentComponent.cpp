@@ -137,9 +137,10 @@ void ContentComponent::selectModelIndex (int modelIndex)
 
 void ContentComponent::showAbout()
 {
-    // JUCE's own title bar; the box does not block.
+    // JUCE's own title bar; the box stays above the page's window and does not block.
     OwnedDialogWindow::Options options;
     options.title = "About This Plix";
+    options.owner = this;
     options.nativeTitleBar = false;
     OwnedDialogWindow::launchAsync (options, std::make_unique<AboutComponent>());
 }

@@ -1,10 +1,20 @@
 #include "common/gui/OwnedDialogWindow.h"
 
+#include "common/gui/WindowOwner.h"
+
 namespace
 {
     float scaleAround (const juce::Component* component)
     {
         return component != nullptr ? juce::Component::getApproximateScaleFactorForComponent (component) : 1.0f;
+    }
+
+    juce::Component* ownerOf (const OwnedDialogWindow::Options& options)
+    {
+        if (options.owner != nullptr)
+            return options.owner;
+
+        return options.centreAround != nullptr ? options.centreAround : windowOpeningNow();
     }
 }
 
@@ -25,6 +35,7 @@ OwnedDialogWindow::OwnedDialogWindow (const Options& options, juce::Component* c
     setResizable (false, false);
 
     addToDesktop();
+    keepAboveOwner (*this, ownerOf (options));
 }
 
 OwnedDialogWindow::~OwnedDialogWindow() = default;

@@ -5,9 +5,9 @@
 #include <memory>
 
 /** A dialog window of the program. Its content keeps exactly its own size inside the frame
-    (the native title bar or JUCE's own), it cannot be resized, and it is centred around a
-    component. Its close button, and Escape when Escape closes it, hide it, which ends its
-    modal state with 0.
+    (the native title bar or JUCE's own), it cannot be resized, it is centred around a
+    component, and it stays above the window it belongs to. Its close button, and Escape when
+    Escape closes it, hide it, which ends its modal state with 0.
 */
 class OwnedDialogWindow : public juce::DialogWindow
 {
@@ -17,6 +17,9 @@ public:
         juce::String title;
         /** Centred around this component; without one, as JUCE centres a dialog. */
         juce::Component* centreAround = nullptr;
+        /** The window it stays above is this component's window; without one, that of
+            `centreAround`, else the window that opens it (`windowOpeningNow`). */
+        juce::Component* owner = nullptr;
         bool nativeTitleBar = true;
         bool escapeKeyCloses = true;
         juce::Colour background = juce::Colours::lightgrey;

@@ -10,7 +10,8 @@ class FirmwareUpgradeComponent;
 /** The wizard's modal dialog window. Its close button asks the wizard (which may refuse), and a
     close the wizard asks for is held back until the outermost running step has returned, so the
     wizard is never deleted inside one of its steps' nested message loops. The window owns the
-    wizard and is itself owned by whoever runs it, never deleted from inside a message.
+    wizard and is itself owned by whoever runs it, never deleted from inside a message. It
+    stays above the window it is centred around.
 */
 class WizardWindow final : public OwnedDialogWindow
 {
