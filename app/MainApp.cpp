@@ -63,6 +63,7 @@ void MainApp::initialise (const juce::String&)
     fillProgramAndPitchBendNames();
     createModel();
 
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
 }
 
@@ -80,6 +81,7 @@ void MainApp::createModel()
 void MainApp::shutdown()
 {
     mainWindow = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     instanceLink = nullptr;
 
     // A process that stopped at start because another instance runs asks that one to come

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceLink.h"
+#include "common/gui/OwnedBoxLookAndFeel.h"
 #include "model/MappingDocument.h"
 #include "model/SettingsStorage.h"
 
@@ -39,6 +40,8 @@ private:
     std::unique_ptr<InstanceLink> instanceLink;
     bool startedAsMainInstance = false;
 
+    /** The default look: every box stays above the window that opened it. */
+    OwnedBoxLookAndFeel lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
     /** A default mapping document; building it creates the model. Nothing reads it. */
     std::unique_ptr<MappingDocument> model;

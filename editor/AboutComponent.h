@@ -5,7 +5,8 @@
 #include <memory>
 
 /** The content of the About dialog: a dark 500 by 278 panel with the product name, the
-    version, the rights line and a link to the maker's web site. */
+    version, the rights line and a link to the maker's web site, whose address shows as the
+    link's tooltip while the box is open. */
 class AboutComponent final : public juce::Component
 {
 public:
@@ -23,6 +24,10 @@ public:
     static int rightsLineWidth (unsigned int length) noexcept;
 
 private:
+    /** Shows the link's tooltip (the editor's other windows have none). Held here, not added
+        as a child: the tip floats on the desktop and the box keeps its four children. */
+    juce::TooltipWindow tooltipWindow;
+
     std::unique_ptr<juce::Label> title;
     std::unique_ptr<juce::Label> rightsLine;
     std::unique_ptr<juce::HyperlinkButton> webLink;

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "common/EditorPorts.h"
+#include "common/gui/OwnedDialogWindow.h"
 #include "editor/AboutComponent.h"
 #include "model/Varnel.h"
 #include "upgrader/ProductTable.h"
@@ -136,14 +137,12 @@ void ContentComponent::selectModelIndex (int modelIndex)
 
 void ContentComponent::showAbout()
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "About This Plix";
-    options.content.setOwned (new AboutComponent());
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-    options.launchAsync();
+    // JUCE's own title bar; the box stays above the page's window and does not block.
+    OwnedDialogWindow::Options options;
+    options.title = "About This Plix";
+    options.owner = this;
+    options.nativeTitleBar = false;
+    OwnedDialogWindow::launchAsync (options, std::make_unique<AboutComponent>());
 }
 
 //==============================================================================

@@ -1,13 +1,21 @@
+#include "common/gui/OwnedBoxLookAndFeel.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Runner for tests that build components and open windows. Without an application object
 // JUCE treats X errors as fatal, and a bare Xvfb raises one for the first window; asking for
-// a (null) application object installs JUCE's tolerant handler instead.
+// a (null) application object installs JUCE's tolerant handler instead. The default look is
+// the program's, so that boxes belong to the windows that open them as they do in the program.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
+
+    OwnedBoxLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    const auto result = RUN_ALL_TESTS();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "upgrader/wizard/ChoiceDialog.h"
 
+#include "common/gui/OwnedDialogWindow.h"
+
 namespace velk
 {
 
@@ -26,15 +28,10 @@ void cancelChoiceDialog (juce::Component& content)
 
 int runChoiceDialog (juce::Component& content, const juce::String& title, juce::Component* around)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (&content);
-    options.dialogTitle = title;
-    options.componentToCentreAround = around;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-    return options.runModal();
+    OwnedDialogWindow::Options options;
+    options.title = title;
+    options.centreAround = around;
+    return OwnedDialogWindow::runModal (options, content);
 }
 
 } // namespace velk

@@ -14,8 +14,9 @@ void endChoiceDialog (juce::Component& content, int result);
 /** Cancel: the enclosing dialog window's close-button handling (ends its modal loop with 0). */
 void cancelChoiceDialog (juce::Component& content);
 
-/** Runs dialog content (kept by the caller) modally in a dialog window titled `title`, centred
-    around `around`; Escape closes it. Returns the modal result. */
+/** Runs dialog content (kept by the caller) modally in a dialog window titled `title` with the
+    native title bar, centred around `around` and kept above its window; Escape closes it.
+    Returns the modal result. */
 int runChoiceDialog (juce::Component& content, const juce::String& title, juce::Component* around);
 
 } // namespace velk

@@ -5,17 +5,22 @@
 namespace velk
 {
 
+namespace
+{
+    OwnedDialogWindow::Options wizardWindowOptions (const juce::String& title, juce::Component* componentToCentreAround)
+    {
+        OwnedDialogWindow::Options options;
+        options.title = title;
+        options.centreAround = componentToCentreAround;
+        options.escapeKeyCloses = false;
+        return options;
+    }
+}
+
 WizardWindow::WizardWindow (const juce::String& title, std::unique_ptr<FirmwareUpgradeComponent> wizard,
                             juce::Component* componentToCentreAround)
-    : juce::DialogWindow (title, juce::Colours::lightgrey, false, true,
-                          componentToCentreAround != nullptr
-                              ? juce::Component::getApproximateScaleFactorForComponent (componentToCentreAround)
-                              : 1.0f)
+    : OwnedDialogWindow (wizardWindowOptions (title, componentToCentreAround), wizard.release(), true)
 {
-    setContentOwned (wizard.release(), true);
-    centreAroundComponent (componentToCentreAround, getWidth(), getHeight());
-    setResizable (false, false);
-    setUsingNativeTitleBar (true);
 }
 
 WizardWindow::~WizardWindow()
@@ -34,7 +39,7 @@ void WizardWindow::closeButtonPressed()
 
 bool WizardWindow::keyPressed (const juce::KeyPress& key)
 {
-    if (juce::DialogWindow::keyPressed (key))
+    if (OwnedDialogWindow::keyPressed (key))
         return true;
 
     auto* content = getContentComponent();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "common/gui/OwnedDialogWindow.h"
 
 namespace velk
 {
@@ -10,9 +10,10 @@ class FirmwareUpgradeComponent;
 /** The wizard's modal dialog window. Its close button asks the wizard (which may refuse), and a
     close the wizard asks for is held back until the outermost running step has returned, so the
     wizard is never deleted inside one of its steps' nested message loops. The window owns the
-    wizard and is itself owned by whoever runs it, never deleted from inside a message.
+    wizard and is itself owned by whoever runs it, never deleted from inside a message. It
+    stays above the window it is centred around.
 */
-class WizardWindow final : public juce::DialogWindow
+class WizardWindow final : public OwnedDialogWindow
 {
 public:
     WizardWindow (const juce::String& title, std::unique_ptr<FirmwareUpgradeComponent> wizard,

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "WindowManager.h"
+#include "app/MainWindow.h"
+#include "editor/ContentComponent.h"
+#include "support/ModelFixture.h"
+#include "support/SimulatedMidi.h"
+
+#include <functional>
+
+/** The program's main window with the editor page, shown under the window manager, over the
+    model as the application starts it and simulated MIDI ports. Tests that find no window
+    manager are skipped: the wrapper script with-window-manager.sh provides one.
+*/
+class MainWindowFixture : public ModelFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ContentComponent& page() const;
+
+    /** The page's command button with this text. */
+    juce::Button& commandButton (const juce::String& text) const;
+
+    /** Runs the message loop until the condition holds; false when `timeoutMs` passed first. */
+    static bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 20000);
+
+    /** Where the component is on the screen, with its window where the manager put it (JUCE
+        may not have heard of the move yet). */
+    static juce::Rectangle<int> placeOnScreen (juce::Component& component);
+
+    /** The top-level window is visible, and the manager has taken it into its list. */
+    static bool isManaged (juce::Component& window);
+
+    SimulatedMidiSystem midi;
+    std::unique_ptr<MainApp::MainWindow> mainWindow;
+};

@@ -1,0 +1,192 @@
+// Boxes and dialogs stay in front of the window that opened them when the user clicks the
+// windows behind them, as the window manager reports the stacking order.
+
+#include "MainWindowFixture.h"
+#include "upgrader/wizard/FirmwareUpgradeComponent.h"
+#include "upgrader/wizard/WizardWindow.h"
+
+#include "wizard/ModalScript.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** How a window shows up in the orders compared: its kind and title. */
+    juce::String describe (juce::Component& window, juce::Component& mainWindow)
+    {
+        if (&window == &mainWindow)
+            return "main window";
+
+        const auto kind = dynamic_cast<juce::AlertWindow*> (&window) != nullptr ? "box" : "dialog";
+        return kind + juce::String (" \"") + window.getName() + "\"";
+    }
+
+    /** The windows, bottom first, in the order the window manager stacks them. */
+    juce::String stackedOrder (const std::vector<juce::Component*>& windows, juce::Component& mainWindow)
+    {
+        const auto stacking = windowManager::stackingOrder();
+        std::vector<std::pair<size_t, juce::String>> placed;
+
+        for (auto* window : windows)
+        {
+            const auto where = std::find (stacking.begin(), stacking.end(), windowManager::windowOf (*window));
+            placed.emplace_back ((size_t) (where - stacking.begin()), describe (*window, mainWindow));
+        }
+
+        std::sort (placed.begin(), placed.end());
+        juce::StringArray names;
+
+        for (const auto& entry : placed)
+            names.add (entry.second);
+
+        return names.joinIntoString (" < ");
+    }
+
+    /** A point of the window's client area that none of the other windows (with room for
+        their frames) covers. */
+    juce::Point<int> uncoveredPoint (juce::Component& window, const std::vector<juce::Component*>& others)
+    {
+        const auto clientArea = [] (juce::Component* w) { return windowManager::clientArea (windowManager::windowOf (*w)); };
+        const auto area = clientArea (&window).reduced (12);
+
+        for (auto point : { area.getTopLeft(), area.getTopRight(), area.getBottomLeft(), area.getBottomRight() })
+        {
+            const auto covered = std::any_of (others.begin(), others.end(), [&] (juce::Component* other)
+            {
+                return other != &window && clientArea (other).expanded (8, 40).contains (point);
+            });
+
+            if (! covered)
+                return point;
+        }
+
+        return area.getCentre();
+    }
+
+    class Stacking : public MainWindowFixture
+    {
+    protected:
+        /** Script steps: once `isTarget` holds for the topmost modal window and the manager shows
+            it, the user clicks each window behind it, its opener first and the main window last,
+            with a pause after each click; then the windows' stacking order is noted in `orders`. */
+        void clickBehindAndNoteOrder (std::function<bool (juce::Component&)> isTarget)
+        {
+            auto state = std::make_shared<ClickRound>();
+
+            script.then ([this, isTarget, state] (juce::Component& top)
+            {
+                if (! isTarget (top) || ! isManaged (top))
+                    return false;
+
+                // The modal windows from the top down, then the main window under them all.
+                auto& manager = *juce::ModalComponentManager::getInstance();
+
+                for (int i = 0; i < manager.getNumModalComponents(); ++i)
+                    state->windows.push_back (manager.getModalComponent (i)->getTopLevelComponent());
+
+                state->windows.push_back (mainWindow.get());
+                return true;
+            })
+            .then ([this, state] (juce::Component&)
+            {
+                const auto now = juce::Time::getMillisecondCounter();
+
+                if (now < state->nextAction)
+                    return false;
+
+                state->nextAction = now + pauseAfterClickMs;
+
+                if (++state->clicked < state->windows.size())
+                {
+                    auto& window = *state->windows[state->clicked];
+                    windowManager::movePointerTo (uncoveredPoint (window, state->windows), true);
+                    return false;
+                }
+
+                orders.add (stackedOrder (state->windows, *mainWindow));
+                return true;
+            });
+        }
+
+        static bool isWizard (juce::Component& window)
+        {
+            return dynamic_cast<velk::WizardWindow*> (&window) != nullptr;
+        }
+
+        static bool isBoxSaying (juce::Component& window, const juce::String& text)
+        {
+            auto* box = dynamic_cast<juce::AlertWindow*> (&window);
+            return box != nullptr && box->getDescription().contains (text);
+        }
+
+        static constexpr juce::uint32 pauseAfterClickMs = 700;
+
+        struct ClickRound
+        {
+            std::vector<juce::Component*> windows;   // the target first, the main window last
+            size_t clicked = 0;                      // the target itself is not clicked
+            juce::uint32 nextAction = 0;
+        };
+
+        ModalScript script;
+        /** The stacking orders noted, bottom first. */
+        juce::StringArray orders;
+    };
+
+    TEST_F (Stacking, TheWizardsBoxesAndDialogsStayAboveItAndItAboveTheMainWindow)
+    {
+        midi.addInput ("Some Keyboard");
+        midi.addOutput ("Some Synth");
+
+        // The warning before the wizard, then the wizard's device dialog and its refusal box.
+        clickBehindAndNoteOrder ([] (juce::Component& top) { return isBoxSaying (top, "IMPORTANT WARNING"); });
+        script.answerBox ("OK")
+              .then ([] (juce::Component& top)
+              {
+                  if (! isWizard (top))
+                      return false;
+
+                  dynamic_cast<velk::FirmwareUpgradeComponent*> (dynamic_cast<juce::DialogWindow&> (top).getContentComponent())
+                      ->getStepButton (0).triggerClick();
+                  return true;
+              });
+
+        clickBehindAndNoteOrder ([] (juce::Component& top) { return top.getName() == "Choose Your Velk Device"; });
+        script.then ([] (juce::Component& top)
+        {
+            auto* box = ModalScript::findDescendant<juce::ComboBox> (top);
+
+            if (top.getName() != "Choose Your Velk Device" || box == nullptr)
+                return false;
+
+            box->setText ("Some Synth", juce::sendNotificationSync);
+            ModalScript::findButton (top, "OK")->triggerClick();
+            return true;
+        });
+
+        clickBehindAndNoteOrder ([] (juce::Component& top)
+        {
+            return isBoxSaying (top, "This device is not able to be upgraded by this software.");
+        });
+        script.answerBox ("OK")
+              .then ([] (juce::Component& top)
+              {
+                  auto* wizard = dynamic_cast<velk::WizardWindow*> (&top);
+
+                  if (wizard == nullptr || wizard->isStepRunning())
+                      return false;
+
+                  wizard->closeButtonPressed();
+                  return true;
+              });
+
+        commandButton ("Firmware Upgrade").triggerClick();
+        EXPECT_TRUE (dispatchUntil ([this] { return script.isDone(); }, 120000));
+        EXPECT_FALSE (script.timedOut());
+
+        ASSERT_EQ (orders.size(), 3);
+        EXPECT_EQ (orders[0], "main window < box \"Firmware Upgrader about to start\"");
+        EXPECT_EQ (orders[1], "main window < dialog \"Firmware Upgrade\" < dialog \"Choose Your Velk Device\"");
+        EXPECT_EQ (orders[2], "main window < dialog \"Firmware Upgrade\" < box \"Firmware Upgrade\"");
+    }
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every test of a GoogleTest program on a display of its own on which openbox manages the
+# windows: native frames and the stacking order exist only under a window manager, and the
+# tests move the pointer, which tests sharing a display would disturb. Each test runs in a
+# process of its own, since the model is made once per process.
+# Usage: with-window-manager.sh <test program>
+set -uo pipefail
+
+program=$(realpath "$1")
+
+if [ -z "${PLIX_WM_DISPLAY:-}" ]; then
+    export PLIX_WM_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
+trap 'kill "$wm_pid" 2>/dev/null || true' EXIT
+
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 1 100); do
+    wm_ready && break
+    sleep 0.05
+done
+wm_ready || { echo "openbox did not start" >&2; exit 1; }
+
+tests=$("$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }') || exit 1
+[ -n "$tests" ] || { echo "no tests listed by $program" >&2; exit 1; }
+
+failed=()
+for test in $tests; do
+    "$program" --gtest_filter="$test" || failed+=("$test")
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "FAILED: ${failed[*]}" >&2
+    exit 1
+fi
