@@ -3,6 +3,7 @@
 #include "editor/ContentComponent.h"
 
 #include "common/EditorPorts.h"
+#include "common/gui/FileChoosing.h"
 #include "editor/CurrentModel.h"
 #include "editor/DeviceSelectComponent.h"
 #include "model/Varnel.h"
@@ -113,9 +114,9 @@ void ContentComponent::sendData()
 
 void ContentComponent::loadFile()
 {
-    juce::FileChooser chooser ("Load Mapping", {}, mappingPattern, true, false, nullptr);
+    const auto chosen = chooseFileToOpen ("Load Mapping", {}, mappingPattern);
 
-    if (! chooser.browseForFileToOpen())
+    if (chosen == juce::File())
         return;
 
     auto* model = Varnel::getInstance();
@@ -124,7 +125,7 @@ void ContentComponent::loadFile()
         return;
 
     // A failed load tells the user nothing; the page shows whatever the mapping now is.
-    model->loadMapping (chooser.getResult());
+    model->loadMapping (chosen);
 
     const auto mode = model->getCurrentMapping().getCtMode();
     ctModeBox.setSelectedItemIndex (juce::isPositiveAndBelow ((int) mode, ctModeBox.getNumItems()) ? (int) mode : -1,
@@ -146,12 +147,12 @@ void ContentComponent::loadFile()
 
 void ContentComponent::saveFile()
 {
-    juce::FileChooser chooser ("Save Mapping", {}, mappingPattern, true, false, nullptr);
+    const auto chosen = chooseFileToSave ("Save Mapping", {}, mappingPattern);
 
-    if (! chooser.browseForFileToSave (true))
+    if (chosen == juce::File())
         return;
 
-    const auto file = withMappingExtension (chooser.getResult());
+    const auto file = withMappingExtension (chosen);
 
     if (file == juce::File())
         return;

@@ -189,4 +189,51 @@ namespace
         EXPECT_EQ (orders[1], "main window < dialog \"Firmware Upgrade\" < dialog \"Choose Your Velk Device\"");
         EXPECT_EQ (orders[2], "main window < dialog \"Firmware Upgrade\" < box \"Firmware Upgrade\"");
     }
+
+    TEST_F (Stacking, TheWizardsFileChooserStaysAboveIt)
+    {
+        script.answerBox ("OK")
+              .then ([] (juce::Component& top)
+              {
+                  if (! isWizard (top))
+                      return false;
+
+                  // Manual mode: step 4 asks for a local file.
+                  auto* wizard = dynamic_cast<velk::FirmwareUpgradeComponent*> (dynamic_cast<juce::DialogWindow&> (top).getContentComponent());
+                  wizard->keyPressed (juce::KeyPress ('m'));
+                  wizard->setStep (2);
+                  wizard->getStepButton (3).triggerClick();
+                  return true;
+              });
+
+        clickBehindAndNoteOrder ([] (juce::Component& top) { return top.getName() == "Choose The Firmware File"; });
+        script.then ([] (juce::Component& top)
+              {
+                  auto* cancel = ModalScript::findDescendant<juce::FileBrowserComponent> (top) != nullptr
+                                     ? ModalScript::findButton (top, "Cancel") : nullptr;
+
+                  if (cancel == nullptr)
+                      return false;
+
+                  cancel->triggerClick();
+                  return true;
+              })
+              .then ([] (juce::Component& top)
+              {
+                  auto* wizard = dynamic_cast<velk::WizardWindow*> (&top);
+
+                  if (wizard == nullptr || wizard->isStepRunning())
+                      return false;
+
+                  wizard->closeButtonPressed();
+                  return true;
+              });
+
+        commandButton ("Firmware Upgrade").triggerClick();
+        EXPECT_TRUE (dispatchUntil ([this] { return script.isDone(); }, 120000));
+        EXPECT_FALSE (script.timedOut());
+
+        ASSERT_EQ (orders.size(), 1);
+        EXPECT_EQ (orders[0], "main window < dialog \"Firmware Upgrade [M]\" < dialog \"Choose The Firmware File\"");
+    }
 }

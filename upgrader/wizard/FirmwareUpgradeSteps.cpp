@@ -3,6 +3,7 @@
 
 #include "common/MidiPorts.h"
 #include "common/PrivateTemporaryFolder.h"
+#include "common/gui/FileChoosing.h"
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareDownload.h"
 #include "upgrader/LeaveUpgradeMode.h"
@@ -408,15 +409,15 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
 
     if (chooseLocalFile)
     {
-        juce::FileChooser chooser ("Choose The Firmware File", firmwareFile, "*.bin");
+        const auto chosen = chooseFileToOpen ("Choose The Firmware File", firmwareFile, "*.bin");
 
-        if (! chooser.browseForFileToOpen())
+        if (chosen == juce::File())
         {
             stopped = true;
         }
         else
         {
-            firmwareFile = chooser.getResult();
+            firmwareFile = chosen;
 
             if (isMatchingFirmwareFile (firmwareFile.getFileNameWithoutExtension().toLowerCase().trim(), handler().getModelCode()))
             {

@@ -1,0 +1,39 @@
+#include "common/gui/FileChoosing.h"
+
+#include "common/gui/WindowOwner.h"
+
+namespace
+{
+    juce::File choose (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags)
+    {
+        const auto isSave = (flags & juce::FileBrowserComponent::saveMode) != 0;
+
+        if (juce::FileChooser::isPlatformDialogAvailable())
+        {
+            juce::FileChooser chooser (title, start, patterns, true, false, nullptr);
+            const auto chosen = isSave ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
+            return chosen ? chooser.getResult() : juce::File();
+        }
+
+        // JUCE's own dialog, made as JUCE's file chooser makes it, but marked as belonging to the
+        // window that opens it before it shows.
+        juce::WildcardFileFilter filter (patterns, {}, {});
+        juce::FileBrowserComponent browser (flags, start, &filter, nullptr);
+        juce::FileChooserDialogBox box (title, {}, browser, isSave,
+                                        browser.findColour (juce::AlertWindow::backgroundColourId));
+        keepAboveOwner (box, windowOpeningNow());
+
+        return box.show() ? browser.getSelectedFile (0) : juce::File();
+    }
+}
+
+juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns)
+{
+    return choose (title, start, patterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
+}
+
+juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns)
+{
+    return choose (title, start, patterns, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                               | juce::FileBrowserComponent::warnAboutOverwriting);
+}
