@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceLink.h"
+#include "app/InstanceLock.h"
 #include "model/MappingDocument.h"
 #include "model/SettingsStorage.h"
 
@@ -33,8 +34,9 @@ private:
 
     /** Present while the settings folder is placed by `settingsFolderVariable`. */
     std::unique_ptr<SettingsStorage::ScopedFolders> settingsFolders;
+    /** The user's single-instance lock, held from the start until the settings are written. */
+    std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<InstanceLink> instanceLink;
-    bool startedAsMainInstance = false;
 
     std::unique_ptr<MainWindow> mainWindow;
     /** A default mapping document; building it creates the model. Nothing reads it. */
