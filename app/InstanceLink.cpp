@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +12,14 @@
 
 namespace
 {
+    using Clock = std::chrono::steady_clock;
+
     constexpr char raiseRequest[] = { 'r', 'a', 'i', 's', 'e' };
+
+    int millisecondsUntil (Clock::time_point deadline)
+    {
+        return (int) std::chrono::ceil<std::chrono::milliseconds> (deadline - Clock::now()).count();
+    }
 
     /** The socket's address in `folder`; false when the path does not fit into one. */
     bool addressIn (const juce::File& folder, sockaddr_un& address)
@@ -57,18 +65,18 @@ namespace
 
         char received[sizeof (raiseRequest) + 1];
         size_t numReceived = 0;
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) InstanceLink::connectionTimeoutMs;
+        const auto deadline = Clock::now() + std::chrono::milliseconds (InstanceLink::connectionTimeoutMs);
 
         for (;;)
         {
-            const auto now = juce::Time::getMillisecondCounter();
+            const auto remainingMs = millisecondsUntil (deadline);
 
-            if (now >= deadline)
+            if (remainingMs <= 0)
                 return false;
 
             pollfd handles[] = { { connection, POLLIN, 0 }, { wakeHandle, POLLIN, 0 } };
 
-            if (::poll (handles, 2, (int) (deadline - now)) < 0 && errno != EINTR)
+            if (::poll (handles, 2, remainingMs) < 0 && errno != EINTR)
                 return false;
 
             if (handles[1].revents != 0)
@@ -221,7 +229,7 @@ bool InstanceLink::askRunningInstanceToRaise (const juce::File& folder, int time
     if (! addressIn (folder, address))
         return false;
 
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
 
     for (;;)
     {
@@ -242,7 +250,7 @@ bool InstanceLink::askRunningInstanceToRaise (const juce::File& folder, int time
         // with other connections.
         const auto worthAnotherTry = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
 
-        if (! worthAnotherTry || juce::Time::getMillisecondCounter() >= deadline)
+        if (! worthAnotherTry || millisecondsUntil (deadline) <= 0)
             return false;
 
         juce::Thread::sleep (20);

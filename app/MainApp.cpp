@@ -38,7 +38,8 @@ bool MainApp::moreThanOneInstanceAllowed()          { return true; }
 
 void MainApp::initialise (const juce::String&)
 {
-    // Another instance of the user's runs: it comes to the front and this process ends.
+    // One instance per user. When another runs, it comes to the front and this process ends;
+    // when the user has no private folder for the lock, this one runs on its own.
     const auto folder = findInstanceFolder();
     instanceLock = std::make_unique<InstanceLock> (folder);
 

@@ -7,7 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The application: one instance per user session, one main window with the editor page.
+/** The application: one instance per user, one main window with the editor page.
     Quitting never asks: the close button, Escape and the system's request end the program.
 */
 class MainApp final : public juce::JUCEApplication
