@@ -42,7 +42,7 @@ namespace
                 else
                     ::unsetenv (name);
 
-            base.deleteRecursively();
+            removeFolder (base);
         }
 
         static void expectPrivate (const juce::File& folder)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +14,13 @@ inline juce::File makePrivateTempFolder()
 {
     auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plix-XXXXXX").getFullPathName().toStdString();
     return ::mkdtemp (path.data()) != nullptr ? juce::File (path) : juce::File();
+}
+
+/** Removes a folder and all in it. (JUCE's File takes a socket for a folder and leaves it.) */
+inline void removeFolder (const juce::File& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
 }
 
 /** Points XDG_RUNTIME_DIR at a new private folder while it lives, so that the instance lock and
@@ -36,7 +44,7 @@ public:
         else
             ::unsetenv (variable);
 
-        folder.deleteRecursively();
+        removeFolder (folder);
     }
 
     const juce::File& getFolder() const noexcept { return folder; }
