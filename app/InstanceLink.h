@@ -7,32 +7,34 @@
 
 /** Lets a second start of the program bring the running instance's window to the front.
 
-    JUCE's single-instance lock tells a second process that another instance runs, but on
-    Linux the message that should carry its command line to that instance goes nowhere. This
-    link carries a "raise" request instead, over a named pipe in a folder that only the user
-    can enter. The running instance listens; a second process sends one request and ends.
+    The running instance listens on a local socket in the user's instance folder; a second
+    process connects, sends one short request and ends. The listener takes requests only from
+    the user's own processes, reads at most a request's few bytes from each connection for a
+    short while, drops a connection that sends anything else, and keeps listening.
 */
 class InstanceLink final
 {
 public:
-    /** Starts listening; `onRaiseRequest` is called on the message thread for each request. */
-    explicit InstanceLink (std::function<void()> onRaiseRequest);
+    /** Starts listening in `folder`; `onRaiseRequest` is called on the message thread after
+        requests arrive. Only the holder of the instance lock should listen: a socket left in
+        the folder by an instance that crashed is replaced. */
+    InstanceLink (const juce::File& folder, std::function<void()> onRaiseRequest);
     ~InstanceLink();
 
-    /** False when the pipe could not be made (the program then runs without the link). */
+    /** False when the socket could not be made (the program then runs without the link). */
     bool isListening() const noexcept;
 
-    /** Asks the running instance to come to the front; false when no instance took the request. */
-    static bool askRunningInstanceToRaise (int timeoutMs = 1000);
+    /** Asks the instance listening in `folder` to come to the front, trying again for a while
+        when it is not listening yet; false when no instance took the request in time. */
+    static bool askRunningInstanceToRaise (const juce::File& folder, int timeoutMs = 1000);
 
-    /** Where the pipe lies: a private folder of the user's, or an invalid file when none can be
-        made safely (created with mode 0700; refused when it is a link, someone else's or open
-        to others). */
-    static juce::File pipeFolder();
+    static constexpr const char* socketName = "instance.socket";
+    /** How long one connection may take to deliver its request. */
+    static constexpr int connectionTimeoutMs = 500;
 
 private:
-    class Connection;
-    std::unique_ptr<Connection> listener;
+    class Listener;
+    std::unique_ptr<Listener> listener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstanceLink)
 };

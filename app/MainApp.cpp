@@ -1,5 +1,6 @@
 #include "app/MainApp.h"
 
+#include "app/InstanceFolder.h"
 #include "app/MainWindow.h"
 #include "common/MidiPorts.h"
 #include "common/ProgramIdentity.h"
@@ -50,15 +51,27 @@ MainApp::~MainApp() = default;
 
 const juce::String MainApp::getApplicationName()    { return ProgramIdentity::name; }
 const juce::String MainApp::getApplicationVersion() { return juce::String ("V") + ProgramIdentity::version; }
-bool MainApp::moreThanOneInstanceAllowed()          { return false; }
+
+// JUCE's own check would take one lock for the whole machine, which another account can hold
+// or make unusable; the program keeps to one instance per user with its own lock instead.
+bool MainApp::moreThanOneInstanceAllowed()          { return true; }
 
 void MainApp::initialise (const juce::String&)
 {
-    // JUCE has taken the single-instance lock before calling this, and skips this call when
-    // another instance holds it. Its check must run only once: a second one would drop and
-    // take the lock again, leaving a moment in which another process could take it.
-    startedAsMainInstance = true;
-    instanceLink = std::make_unique<InstanceLink> ([this] { anotherInstanceStarted ({}); });
+    // One instance per user. When another runs, it comes to the front and this process ends;
+    // when the user has no private folder for the lock, this one runs on its own.
+    const auto folder = findInstanceFolder();
+    instanceLock = std::make_unique<InstanceLock> (folder);
+
+    if (instanceLock->getState() == InstanceLock::State::taken)
+    {
+        InstanceLink::askRunningInstanceToRaise (folder);
+        quit();
+        return;
+    }
+
+    if (instanceLock->getState() == InstanceLock::State::held)
+        instanceLink = std::make_unique<InstanceLink> (folder, [this] { anotherInstanceStarted ({}); });
 
     fillProgramAndPitchBendNames();
     createModel();
@@ -84,13 +97,11 @@ void MainApp::shutdown()
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     instanceLink = nullptr;
 
-    // A process that stopped at start because another instance runs asks that one to come
-    // to the front, since JUCE cannot tell it on this platform.
-    if (! startedAsMainInstance)
-        InstanceLink::askRunningInstanceToRaise();
-
     if (Varnel::getInstance() != nullptr)
         Varnel::deleteInstance();
+
+    // Released only now, so that the next instance starts after these settings are written.
+    instanceLock = nullptr;
 }
 
 void MainApp::anotherInstanceStarted (const juce::String&)

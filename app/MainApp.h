@@ -1,13 +1,14 @@
 #pragma once
 
 #include "app/InstanceLink.h"
+#include "app/InstanceLock.h"
 #include "common/gui/OwnedBoxLookAndFeel.h"
 #include "model/MappingDocument.h"
 #include "model/SettingsStorage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The application: one instance per user session, one main window with the editor page.
+/** The application: one instance per user, one main window with the editor page.
     Quitting never asks: the close button, Escape and the system's request end the program.
 */
 class MainApp final : public juce::JUCEApplication
@@ -37,8 +38,9 @@ private:
 
     /** Present while the settings folder is placed by `settingsFolderVariable`. */
     std::unique_ptr<SettingsStorage::ScopedFolders> settingsFolders;
+    /** The user's single-instance lock, held from the start until the settings are written. */
+    std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<InstanceLink> instanceLink;
-    bool startedAsMainInstance = false;
 
     /** The default look: every box stays above the window that opened it. */
     OwnedBoxLookAndFeel lookAndFeel;

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -19,8 +20,12 @@ extern char** environ;
 
 // Start-up of the program against a bare JUCE window application of the same size: the time
 // from starting the process to the first paint of its window, seen from the X server (the
-// window is mapped and a pixel of its content shows the page's background colour), and the
-// peak resident memory by then. Needs an X display (./scripts/bench.sh runs under Xvfb).
+// started process's window has the page's size and a pixel of its content shows the page's
+// background colour), and the peak resident memory by then. Needs an X display
+// (./scripts/bench.sh runs under Xvfb).
+//
+// One X connection is held for the whole benchmark: Xvfb resets itself whenever its last client
+// leaves, and a connection opened while it does so fails.
 namespace
 {
     using Clock = std::chrono::steady_clock;
@@ -51,26 +56,45 @@ namespace
         return pixel & 0xffffff;
     }
 
+    /** The process that made the window, as JUCE records it (0 while not recorded yet). */
+    pid_t processOf (Display* display, Window window, Atom pidAtom)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = 0;
+
+        if (XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                &count, &remaining, &data) == Success
+            && data != nullptr && format == 32 && count == 1)
+            pid = (pid_t) *reinterpret_cast<unsigned long*> (data);
+
+        if (data != nullptr)
+            XFree (data);
+
+        return pid;
+    }
+
     int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 
-    /** Starts the program and waits for its window to show its background. */
-    Start startOnce (const char* program, const std::string& settingsDir)
+    /** Starts the program and waits for its own window to show its background. */
+    Start startOnce (Display* display, const char* program, const std::string& settingsDir)
     {
-        Display* display = XOpenDisplay (nullptr);
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
 
-        if (display == nullptr)
-            return {};
-
-        XSetErrorHandler (ignoreXErrors);
-        XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
-        XSync (display, False);
+        // Events of windows made before this start are of no interest.
+        XSync (display, True);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
 
+        // Its own settings and runtime folder: a copy of the editor open on the machine must not
+        // make this start end at once as a second instance.
         ::setenv ("ORVANE_PLIX_SETTINGS_DIR", settingsDir.c_str(), 1);
+        ::setenv ("XDG_RUNTIME_DIR", settingsDir.c_str(), 1);
         char* argv[] = { const_cast<char*> (program), nullptr };
         pid_t pid = 0;
         const auto started = Clock::now();
@@ -78,39 +102,43 @@ namespace
         if (posix_spawn (&pid, program, &actions, nullptr, argv, environ) != 0)
         {
             posix_spawn_file_actions_destroy (&actions);
-            XCloseDisplay (display);
             return {};
         }
 
         posix_spawn_file_actions_destroy (&actions);
 
         Start result;
-        std::vector<Window> mapped;
+        std::vector<Window> created;
         const auto deadline = started + std::chrono::seconds (20);
 
         while (result.ms < 0 && Clock::now() < deadline)
         {
+            // Every top-level window made from now on, whether or not a window manager then
+            // puts it into a frame of its own.
             while (XPending (display) > 0)
             {
                 XEvent event;
                 XNextEvent (display, &event);
 
-                if (event.type == MapNotify)
-                    mapped.push_back (event.xmap.window);
+                if (event.type == CreateNotify)
+                    created.push_back (event.xcreatewindow.window);
             }
 
-            // A window is mapped before it reaches its size and before its first paint.
-            for (auto window : mapped)
+            // A window is created before it is the started process's, before it reaches its
+            // size and before its first paint.
+            for (auto window : created)
             {
-                if (isPageSized (display, window) && pixelAt (display, window, 5, 5) == 0xeeeeee)
+                if (processOf (display, window, pidAtom) == pid && isPageSized (display, window)
+                    && pixelAt (display, window, 5, 5) == 0xeeeeee)
                 {
                     result.ms = std::chrono::duration<double, std::milli> (Clock::now() - started).count();
                     break;
                 }
             }
 
+            // Looked at again after each event, and each millisecond while a paint is awaited.
             pollfd fd { ConnectionNumber (display), POLLIN, 0 };
-            ::poll (&fd, 1, mapped.empty() ? 1 : 0);
+            ::poll (&fd, 1, 1);
         }
 
         ::kill (pid, SIGKILL);
@@ -118,18 +146,21 @@ namespace
         rusage usage {};
         ::wait4 (pid, &status, 0, &usage);
         result.peakMiB = (double) usage.ru_maxrss / 1024.0;   // ru_maxrss is in KiB
-
-        XCloseDisplay (display);
         return result;
     }
 
     void startUp (benchmark::State& state)
     {
-        if (std::getenv ("DISPLAY") == nullptr)
+        Display* display = std::getenv ("DISPLAY") != nullptr ? XOpenDisplay (nullptr) : nullptr;
+
+        if (display == nullptr)
         {
             state.SkipWithError ("needs an X display");
             return;
         }
+
+        XSetErrorHandler (ignoreXErrors);
+        XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
 
         char folderTemplate[] = "/tmp/plix-startup-XXXXXX";
         const std::string settingsDir = ::mkdtemp (folderTemplate);
@@ -140,8 +171,8 @@ namespace
         for (auto _ : state)
         {
             // Side by side: one start of each per iteration.
-            const auto bare = startOnce (PLIX_BARE_WINDOW_APP, settingsDir);
-            const auto program = startOnce (PLIX_PROGRAM, settingsDir);
+            const auto bare = startOnce (display, PLIX_BARE_WINDOW_APP, settingsDir);
+            const auto program = startOnce (display, PLIX_PROGRAM, settingsDir);
 
             if (program.ms < 0 || bare.ms < 0)
             {
@@ -168,6 +199,7 @@ namespace
         }
 
         std::system (("rm -rf '" + settingsDir + "'").c_str());
+        XCloseDisplay (display);
     }
 }
 

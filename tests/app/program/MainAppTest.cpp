@@ -1,3 +1,8 @@
+#include "LinkAddress.h"
+#include "OtherAccount.h"
+#include "ScopedRuntimeFolder.h"
+#include "app/InstanceFolder.h"
+#include "app/InstanceLock.h"
 #include "app/MainApp.h"
 #include "app/MainWindow.h"
 #include "editor/ContentComponent.h"
@@ -12,7 +17,8 @@
 namespace
 {
     /** The application object run by hand, with its settings in a temporary folder placed
-        through the environment as a user would. */
+        through the environment as a user would, and its instance lock and link in a runtime
+        folder of its own. */
     class MainAppTest : public testing::Test
     {
     protected:
@@ -44,6 +50,7 @@ namespace
             return tempFolder.getFile().getChildFile ("VelkAudioWorks/ORV/ORV.conf");
         }
 
+        ScopedRuntimeFolder runtime;
         juce::TemporaryFile tempFolder;
         std::unique_ptr<MainApp> app;
     };
@@ -53,9 +60,11 @@ TEST_F (MainAppTest, StartsWithItsWindowAndTheFactoryModelAndWritesSettingsAtShu
 {
     EXPECT_EQ (app->getApplicationName(), "Orvane Plix");
     EXPECT_EQ (app->getApplicationVersion(), "V1.18");
-    EXPECT_FALSE (app->moreThanOneInstanceAllowed());
 
     app->initialise ({});
+
+    // One instance: the user's lock is held.
+    EXPECT_EQ (InstanceLock (runtime.instanceFolder()).getState(), InstanceLock::State::taken);
 
     auto* model = Varnel::getInstance();
     ASSERT_NE (model, nullptr);
@@ -151,9 +160,53 @@ TEST_F (MainAppTest, TheCloseButtonQuitsWithoutAsking)
     EXPECT_TRUE (settingsFile().existsAsFile());
 }
 
-TEST_F (MainAppTest, AProcessThatStoppedAtStartStillWritesTheDefaultSettingsThere)
+TEST_F (MainAppTest, ASecondStartBringsTheRunningOneToTheFrontAndEndsAfterWritingTheDefaultSettings)
 {
-    // JUCE skips initialise when another instance runs, and then calls shutdown.
+    // The running instance's lock, and a bare socket in place of its listener: once this
+    // process has quit, no more messages are handled here, so the request is read off the socket.
+    const auto folder = findInstanceFolder();
+    ASSERT_EQ (folder, runtime.instanceFolder());
+    InstanceLock running (folder);
+    ASSERT_EQ (running.getState(), InstanceLock::State::held);
+
+    const auto listener = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const auto address = linkAddress (folder);
+    ASSERT_EQ (::bind (listener, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::listen (listener, 1), 0);
+
+    app->initialise ({});
+    EXPECT_EQ (mainWindow(), nullptr);
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    const auto connection = ::accept (listener, nullptr, nullptr);
+    ASSERT_GE (connection, 0);
+    char request[16] = {};
+    EXPECT_EQ (juce::String (request, (size_t) juce::jmax<ssize_t> (0, ::recv (connection, request, sizeof (request), 0))), "raise");
+    ::close (connection);
+    ::close (listener);
+
+    // The settings write of every shut-down, here with the default mappings.
     app->shutdown();
-    EXPECT_TRUE (readStoredModes (settingsFile()) != nullptr);
+    const auto modes = readStoredModes (settingsFile());
+    ASSERT_NE (modes, nullptr);
+    EXPECT_EQ (modes->getNumChildElements(), 8);
+}
+
+TEST_F (MainAppTest, AnotherAccountHoldingAMachineWideLockNeitherStopsNorSplitsTheUsersInstance)
+{
+    if (! OtherAccount::isAvailable())
+        GTEST_SKIP() << "needs root to play another account";
+
+    // The lock file JUCE's own single-instance check would use, held by another account.
+    OtherAccount::HeldLock held (juce::File ("/var/tmp").getChildFile ("juceAppLock_" + app->getApplicationName()));
+    ASSERT_TRUE (held.isLocked());
+
+    // JUCE's start step, then the program's own.
+    auto& base = static_cast<juce::JUCEApplicationBase&> (*app);
+    ASSERT_TRUE (base.initialiseApp());
+    EXPECT_NE (mainWindow(), nullptr);
+    EXPECT_EQ (InstanceLock (runtime.instanceFolder()).getState(), InstanceLock::State::taken);
+
+    base.shutdownApp();
+    EXPECT_EQ (mainWindow(), nullptr);
 }

@@ -3,10 +3,15 @@
 # its window by title, checks its size, clicks controls on the front panel and checks that the
 # captions change, starts the program a second time, presses Escape, and checks the exit code
 # and the settings written into a temporary folder.
-# Usage: end-to-end.sh <path to the OrvanePlix executable>
+# The program keeps its instance lock and link in a runtime folder of the test's own, so a copy
+# of the program open elsewhere on the machine does not count. When run as root, another account
+# holds the machine-wide lock file JUCE would use for the whole run, and starts the program twice
+# itself: neither stops nor splits the user's single instance, nor the other account's.
+# Usage: end-to-end.sh <path to the OrvanePlix executable> <path to plix_other_account>
 set -euo pipefail
 
 program=$(realpath "$1")
+other_account=$(realpath "$2")
 
 if [ -z "${PLIX_E2E_INNER:-}" ]; then
     export PLIX_E2E_INNER=1
@@ -16,10 +21,21 @@ fi
 work=$(mktemp -d)
 wm_pid=""
 app_pid=""
+other_pid=""
+holder_pid=""
+juce_lock="/var/tmp/juceAppLock_Orvane Plix"
+juce_lock_was_there=""
+[ -e "$juce_lock" ] && juce_lock_was_there=1
 
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null || true
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    if [ -n "$holder_pid" ]; then
+        kill "$holder_pid" 2>/dev/null || true
+        wait "$holder_pid" 2>/dev/null || true
+        [ -n "$juce_lock_was_there" ] || rm -f "$juce_lock"
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,16 +46,46 @@ openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
 sleep 0.5
 
 title="Orvane Plix V1.18"
+mkdir -m 0700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+
+as_root=""
+[ "$(id -u)" = "0" ] && as_root=1
+
+# Another account ("nobody") holds the lock file JUCE's own single-instance check would take.
+if [ -n "$as_root" ]; then
+    "$other_account" 65534 hold-lock "$juce_lock" > "$work/holder.out" & holder_pid=$!
+    for _ in $(seq 1 50); do
+        grep -q locked "$work/holder.out" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q locked "$work/holder.out" || fail "the other account could not lock $juce_lock"
+else
+    echo "not root: the checks with another account are skipped" >&2
+fi
+
+windows_titled() { xdotool search --name "^${title}\$" 2>/dev/null || true; }
+
+wait_for_windows() {   # count
+    for _ in $(seq 1 100); do
+        [ "$(windows_titled | wc -l)" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+ends_soon() {   # pid
+    for _ in $(seq 1 100); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 ORVANE_PLIX_SETTINGS_DIR="$work/settings" "$program" & app_pid=$!
 
-window=""
-for _ in $(seq 1 100); do
-    window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled '$title'"
+wait_for_windows 1 || fail "no window titled '$title'"
+window=$(windows_titled | head -1)
 sleep 0.5
 
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
@@ -78,12 +124,44 @@ pedal_captions=$(captions)
 click 600 250                              # the keys again: their captions come back
 [ "$(captions)" = "$keys_captions" ] || fail "the keys' captions differ on the second click"
 
+# The other account's single instance is its own: its first start opens a window beside the
+# user's, its second start opens none.
+if [ -n "$as_root" ]; then
+    other="$work/other"
+    chmod 0711 "$work"
+    mkdir -m 0700 "$other" "$other/runtime"
+    cp "$program" "$other/OrvanePlix"
+    cp "${XAUTHORITY:?}" "$other/xauthority"
+    chown -R 65534:65534 "$other"
+    as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups
+              env HOME="$other" XDG_RUNTIME_DIR="$other/runtime" XAUTHORITY="$other/xauthority"
+                  ORVANE_PLIX_SETTINGS_DIR="$other/settings")
+
+    "${as_other[@]}" "$other/OrvanePlix" & other_pid=$!
+    wait_for_windows 2 || fail "the other account's start opened no window"
+    "${as_other[@]}" timeout 20 "$other/OrvanePlix" || fail "the other account's second start ended with $?"
+    sleep 0.5
+    count=$(windows_titled | wc -l)
+    [ "$count" = "2" ] || fail "$count windows after the other account's second start"
+
+    other_window=$(windows_titled | grep -vx "$window" | head -1)
+    active=$(xdotool getactivewindow 2>/dev/null || echo none)
+    [ "$active" = "$other_window" ] || fail "the other account's window did not come to the front (active: $active)"
+
+    # Ended as the system asks a program to quit. (A key typed into that window could stay
+    # held down when the window goes, and repeat into the user's window.)
+    kill -INT "$other_pid"
+    ends_soon "$other_pid" || fail "the other account's program did not quit when asked"
+    wait "$other_pid" || fail "the other account's program ended with $?"
+    other_pid=""
+fi
+
 # A second start opens no second window, ends quietly and brings the first one back.
 xdotool windowminimize "$window"
 sleep 0.5
 ORVANE_PLIX_SETTINGS_DIR="$work/second" timeout 20 "$program" || fail "the second start ended with $?"
 sleep 0.5
-count=$(xdotool search --name "^${title}\$" 2>/dev/null | wc -l)
+count=$(windows_titled | wc -l)
 [ "$count" = "1" ] || fail "$count windows after the second start"
 [ -f "$work/second/VelkAudioWorks/ORV/ORV.conf" ] || fail "the second start wrote no settings into its folder"
 active=$(xdotool getactivewindow 2>/dev/null || echo none)
@@ -92,6 +170,7 @@ active=$(xdotool getactivewindow 2>/dev/null || echo none)
 # Escape quits at once with status 0 and writes the settings.
 # (The window may be gone before the key's release reaches it, which xdotool reports.)
 xdotool key --window "$window" Escape 2>/dev/null || true
+ends_soon "$app_pid" || fail "Escape did not end the program"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""

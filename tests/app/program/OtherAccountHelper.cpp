@@ -1,0 +1,77 @@
+#include "app/InstanceLink.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Plays another account for the tests: started as root, it becomes the given user and then
+//   hold-lock <file>  takes a POSIX (fcntl) lock on the file, as JUCE's single-instance lock does,
+//                     creating it with mode 0666 when missing; prints "locked" and keeps the lock
+//                     until it is killed, its parent ends or two minutes have passed;
+//   raise <folder>    sends a raise request to the instance link in the folder; the exit status
+//                     is 0 when the request went out.
+namespace
+{
+    bool becomeUser (uid_t uid)
+    {
+        return ::setgroups (0, nullptr) == 0 && ::setgid ((gid_t) uid) == 0 && ::setuid (uid) == 0;
+    }
+
+    int holdLock (const char* path)
+    {
+        ::umask (0);
+        auto handle = ::open (path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        short type = F_WRLCK;
+
+        // A file this account may only read still takes a read lock, which keeps JUCE's out.
+        if (handle < 0 && errno == EACCES)
+        {
+            handle = ::open (path, O_RDONLY | O_CLOEXEC);
+            type = F_RDLCK;
+        }
+
+        if (handle < 0)
+            return 2;
+
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+
+        // Held already by another process: the file is locked all the same.
+        if (::fcntl (handle, F_SETLK, &lock) != 0 && errno != EAGAIN && errno != EACCES)
+            return 3;
+
+        std::puts ("locked");
+        std::fflush (stdout);
+
+        for (;;)
+            ::pause();
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc != 4 || ! becomeUser ((uid_t) std::atoi (argv[1])))
+        return 1;
+
+    const auto parent = ::getppid();
+
+    if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        return 1;
+
+    ::alarm (120);
+
+    if (std::strcmp (argv[2], "hold-lock") == 0)
+        return holdLock (argv[3]);
+
+    if (std::strcmp (argv[2], "raise") == 0)
+        return InstanceLink::askRunningInstanceToRaise (juce::File (argv[3]), 500) ? 0 : 4;
+
+    return 1;
+}
