@@ -108,6 +108,26 @@ namespace
             });
         }
 
+        /** Closes the wizard once its steps have returned, then plays the script from the
+            editor's "Firmware Upgrade" button on. */
+        void closeTheWizardAndRunFromTheEditor()
+        {
+            script.then ([] (juce::Component& top)
+            {
+                auto* wizard = dynamic_cast<velk::WizardWindow*> (&top);
+
+                if (wizard == nullptr || wizard->isStepRunning())
+                    return false;
+
+                wizard->closeButtonPressed();
+                return true;
+            });
+
+            commandButton ("Firmware Upgrade").triggerClick();
+            EXPECT_TRUE (dispatchUntil ([this] { return script.isDone(); }, 120000));
+            EXPECT_FALSE (script.timedOut());
+        }
+
         static bool isWizard (juce::Component& window)
         {
             return dynamic_cast<velk::WizardWindow*> (&window) != nullptr;
@@ -168,21 +188,8 @@ namespace
         {
             return isBoxSaying (top, "This device is not able to be upgraded by this software.");
         });
-        script.answerBox ("OK")
-              .then ([] (juce::Component& top)
-              {
-                  auto* wizard = dynamic_cast<velk::WizardWindow*> (&top);
-
-                  if (wizard == nullptr || wizard->isStepRunning())
-                      return false;
-
-                  wizard->closeButtonPressed();
-                  return true;
-              });
-
-        commandButton ("Firmware Upgrade").triggerClick();
-        EXPECT_TRUE (dispatchUntil ([this] { return script.isDone(); }, 120000));
-        EXPECT_FALSE (script.timedOut());
+        script.answerBox ("OK");
+        closeTheWizardAndRunFromTheEditor();
 
         ASSERT_EQ (orders.size(), 3);
         EXPECT_EQ (orders[0], "main window < box \"Firmware Upgrader about to start\"");
@@ -217,21 +224,8 @@ namespace
 
                   cancel->triggerClick();
                   return true;
-              })
-              .then ([] (juce::Component& top)
-              {
-                  auto* wizard = dynamic_cast<velk::WizardWindow*> (&top);
-
-                  if (wizard == nullptr || wizard->isStepRunning())
-                      return false;
-
-                  wizard->closeButtonPressed();
-                  return true;
               });
-
-        commandButton ("Firmware Upgrade").triggerClick();
-        EXPECT_TRUE (dispatchUntil ([this] { return script.isDone(); }, 120000));
-        EXPECT_FALSE (script.timedOut());
+        closeTheWizardAndRunFromTheEditor();
 
         ASSERT_EQ (orders.size(), 1);
         EXPECT_EQ (orders[0], "main window < dialog \"Firmware Upgrade [M]\" < dialog \"Choose The Firmware File\"");
