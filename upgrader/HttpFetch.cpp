@@ -203,9 +203,8 @@ public:
         lastActivity = Clock::now();
         const auto ended = perform();
 
-        long status = 0;
-        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &status);
-        const Outcome answered { isSuccessStatus ((int) status) ? Failure::none : Failure::httpStatus, (int) status };
+        const auto status = currentStatus();
+        const Outcome answered { isSuccessStatus (status) ? Failure::none : Failure::httpStatus, status };
 
         if (isRedirectStatus (answered.status))
             redirect = resolve (location);
