@@ -2,10 +2,10 @@
 
 #include "editor/ContentComponent.h"
 
-#include "common/EditorPorts.h"
 #include "common/gui/FileChoosing.h"
 #include "editor/CurrentModel.h"
 #include "editor/DeviceSelectComponent.h"
+#include "editor/EditorPorts.h"
 #include "model/Varnel.h"
 #include "upgrader/ProductTable.h"
 #include "upgrader/wizard/ChoiceDialog.h"

@@ -1,9 +1,9 @@
 #include "editor/ContentComponent.h"
 
 #include "BinaryData.h"
-#include "common/EditorPorts.h"
 #include "common/gui/OwnedDialogWindow.h"
 #include "editor/AboutComponent.h"
+#include "editor/EditorPorts.h"
 #include "model/Varnel.h"
 #include "upgrader/ProductTable.h"
 

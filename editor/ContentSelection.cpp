@@ -2,8 +2,8 @@
 
 #include "editor/ContentComponent.h"
 
-#include "common/EditorPorts.h"
 #include "editor/CurrentModel.h"
+#include "editor/EditorPorts.h"
 #include "model/ChoiceLists.h"
 #include "model/ControllerImage.h"
 #include "model/NameTables.h"

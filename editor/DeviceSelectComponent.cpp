@@ -1,6 +1,6 @@
 #include "editor/DeviceSelectComponent.h"
 
-#include "common/EditorPorts.h"
+#include "editor/EditorPorts.h"
 #include "upgrader/wizard/ChoiceDialog.h"
 
 DeviceSelectComponent::DeviceSelectComponent()

@@ -1,6 +1,6 @@
 #include "DialogDriver.h"
-#include "common/EditorPorts.h"
 #include "editor/DeviceSelectComponent.h"
+#include "editor/EditorPorts.h"
 #include "support/SimulatedMidi.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "common/EditorPorts.h"
+#include "editor/EditorPorts.h"
 #include "support/SimulatedMidi.h"
 #include "upgrader/ProductTable.h"
 

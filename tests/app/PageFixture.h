@@ -2,8 +2,8 @@
 
 #include "BinaryData.h"
 #include "DialogDriver.h"
-#include "common/EditorPorts.h"
 #include "editor/ContentComponent.h"
+#include "editor/EditorPorts.h"
 #include "model/NameTables.h"
 #include "support/ModelFixture.h"
 #include "support/SimulatedMidi.h"

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "common/EditorPorts.h"
 #include "editor/ContentComponent.h"
+#include "editor/EditorPorts.h"
 #include "model/NameTables.h"
 #include "upgrader/wizard/FirmwareUpgradeComponent.h"
 

@@ -1,4 +1,4 @@
-#include "common/EditorPorts.h"
+#include "editor/EditorPorts.h"
 
 #include "common/MidiPorts.h"
 #include "upgrader/ProductTable.h"
