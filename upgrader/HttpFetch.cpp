@@ -50,20 +50,23 @@ namespace
         bool isWeb() const      { return (scheme == "http" || scheme == "https") && host.isNotEmpty(); }
     };
 
-    Endpoint endpointOf (const juce::String& address)
+    Endpoint endpointOf (CURLU* url)
     {
-        const auto url = parseUrl (address);
-
         if (url == nullptr)
             return {};
 
         Endpoint endpoint;
-        endpoint.scheme = partOf (url.get(), CURLUPART_SCHEME).toLowerCase();
-        endpoint.host = partOf (url.get(), CURLUPART_HOST).toLowerCase();
-        endpoint.port = partOf (url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-        endpoint.hasUserInfo = partOf (url.get(), CURLUPART_USER).isNotEmpty()
-                            || partOf (url.get(), CURLUPART_PASSWORD).isNotEmpty();
+        endpoint.scheme = partOf (url, CURLUPART_SCHEME).toLowerCase();
+        endpoint.host = partOf (url, CURLUPART_HOST).toLowerCase();
+        endpoint.port = partOf (url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+        endpoint.hasUserInfo = partOf (url, CURLUPART_USER).isNotEmpty()
+                            || partOf (url, CURLUPART_PASSWORD).isNotEmpty();
         return endpoint;
+    }
+
+    Endpoint endpointOf (const juce::String& address)
+    {
+        return endpointOf (parseUrl (address).get());
     }
 
     bool isRedirectStatus (int status) noexcept
@@ -191,7 +194,7 @@ public:
     {
         url = parseUrl (address);
 
-        if (url == nullptr || ! endpointOf (address).isWeb())
+        if (! endpointOf (url.get()).isWeb())
             return { Failure::badAddress, 0 };
 
         if (easy == nullptr || multi == nullptr || ! setOptions())
