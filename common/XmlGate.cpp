@@ -1,24 +1,73 @@
 #include "common/XmlGate.h"
 
+#include "common/RegularFileReading.h"
+
 #include <expat.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-    /** Expat's handlers refuse what JUCE's parser must never see. */
+    enum class Charset { utf8, latin1, ascii, other };
+
+    /** The charsets a document may be in, by any of their registered names, ignoring case; no
+        name at all means UTF-8. */
+    Charset charsetNamed (const juce::String& name)
+    {
+        static const char* const latin1Names[] = { "ISO_8859-1:1987", "iso-ir-100", "ISO_8859-1", "ISO-8859-1", "latin1", "l1",
+                                                   "IBM819", "CP819", "csISOLatin1", "Latin-1", "ISO8859-1" };
+        static const char* const asciiNames[] = { "iso-ir-6", "ANSI_X3.4-1968", "ANSI_X3.4-1986", "ISO_646.irv:1991", "ISO646-US",
+                                                  "US-ASCII", "us", "IBM367", "cp367", "csASCII", "ascii" };
+
+        const auto isOneOf = [&name] (const auto& names)
+        {
+            for (auto* n : names)
+                if (name.equalsIgnoreCase (n))
+                    return true;
+
+            return false;
+        };
+
+        if (name.isEmpty() || name.equalsIgnoreCase ("UTF-8"))
+            return Charset::utf8;
+
+        if (isOneOf (latin1Names))
+            return Charset::latin1;
+
+        return isOneOf (asciiNames) ? Charset::ascii : Charset::other;
+    }
+
+    /** Expat knows "ISO-8859-1" and "US-ASCII" under these names only; for the other names of
+        the two it asks here, and gets the same single-byte decoding. */
+    int XMLCALL onUnknownEncoding (void*, const XML_Char* name, XML_Encoding* info)
+    {
+        const auto charset = charsetNamed (juce::String::fromUTF8 (name));
+
+        if (charset != Charset::latin1 && charset != Charset::ascii)
+            return XML_STATUS_ERROR;
+
+        // Each byte is the code point of its character; past 127 there is none in US-ASCII.
+        for (int byte = 0; byte < 256; ++byte)
+            info->map[byte] = charset == Charset::latin1 || byte < 128 ? byte : -1;
+
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
+
+    /** Expat's handlers refuse what the program must never read, and build the tree of the rest. */
     struct GateState
     {
         GateState (XML_Parser p, const XmlGate::Limits& l) : parser (p), limits (l) {}
 
         XML_Parser parser;
         const XmlGate::Limits& limits;
-        int depth = 0;
+        juce::ValueTree root;
+        std::vector<juce::ValueTree> openElements;
         bool rootSeen = false;
         juce::String declaredEncoding;
-        size_t declarationEnd = 0;
         juce::String refusal;
 
         void refuse (const juce::String& why)
@@ -28,17 +77,28 @@ namespace
 
             XML_StopParser (parser, XML_FALSE);
         }
+
+        bool refused() const { return refusal.isNotEmpty(); }
     };
 
     GateState& stateOf (void* userData) { return *static_cast<GateState*> (userData); }
 
-    void XMLCALL onStartElement (void* userData, const XML_Char*, const XML_Char** attributes)
+    juce::Identifier nameOf (const XML_Char* name) { return juce::String::fromUTF8 (name); }
+
+    void XMLCALL onStartElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
         auto& state = stateOf (userData);
         state.rootSeen = true;
 
-        if (++state.depth > state.limits.maxDepth)
+        // Expat may still report what it has read after a refusal: it is not taken.
+        if (state.refused())
+            return;
+
+        if ((int) state.openElements.size() >= state.limits.maxDepth)
+        {
             state.refuse ("nested too deeply");
+            return;
+        }
 
         int numAttributes = 0;
 
@@ -46,23 +106,48 @@ namespace
             ++numAttributes;
 
         if (numAttributes > state.limits.maxAttributes)
+        {
             state.refuse ("too many attributes");
+            return;
+        }
+
+        for (int i = 0; i < numAttributes; ++i)
+        {
+            if (std::strncmp (attributes[2 * i], "base64:", 7) == 0)
+            {
+                state.refuse ("base64 attribute");
+                return;
+            }
+        }
+
+        juce::ValueTree element (nameOf (name));
+
+        for (int i = 0; i < numAttributes; ++i)
+            element.setProperty (nameOf (attributes[2 * i]), juce::String::fromUTF8 (attributes[2 * i + 1]), nullptr);
+
+        if (state.openElements.empty())
+            state.root = element;
+        else
+            state.openElements.back().appendChild (element, nullptr);
+
+        state.openElements.push_back (element);
     }
 
     void XMLCALL onEndElement (void* userData, const XML_Char*)
     {
-        --stateOf (userData).depth;
+        auto& state = stateOf (userData);
+
+        if (! state.refused())
+            state.openElements.pop_back();
     }
 
     void XMLCALL onXmlDeclaration (void* userData, const XML_Char*, const XML_Char* encoding, int)
     {
-        auto& state = stateOf (userData);
-        state.declaredEncoding = juce::String::fromUTF8 (encoding);
-        state.declarationEnd = (size_t) (XML_GetCurrentByteIndex (state.parser) + XML_GetCurrentByteCount (state.parser));
+        stateOf (userData).declaredEncoding = juce::String::fromUTF8 (encoding);
     }
 
-    /** A bare DOCTYPE names the root and nothing else: JUCE reads past it. An external id would
-        make JUCE read another file, and an internal subset can declare entities. */
+    /** A bare DOCTYPE names the root and nothing else. An external id would name another file to
+        read, and an internal subset can declare entities. */
     void XMLCALL onDoctype (void* userData, const XML_Char*, const XML_Char* systemId, const XML_Char* publicId,
                             int hasInternalSubset)
     {
@@ -76,39 +161,13 @@ namespace
         stateOf (userData).refuse ("entity declaration");
     }
 
-    /** JUCE skips processing instructions before the root, but one inside an element can make it
-        loop forever. JUCE never reads past the root, so none is needed there either. */
+    /** Instructions before the root (a style sheet) are harmless; none is needed inside or after it. */
     void XMLCALL onProcessingInstruction (void* userData, const XML_Char*, const XML_Char*)
     {
         auto& state = stateOf (userData);
 
         if (state.rootSeen)
             state.refuse ("processing instruction");
-    }
-
-    /** JUCE's reading of the document must agree with expat's on what the gate promises: the two
-        parsers read names differently, so a tree JUCE builds with a repeated attribute or deeper
-        nesting is refused too. */
-    bool keepsTheLimits (const juce::XmlElement& element, int depth, const XmlGate::Limits& limits)
-    {
-        if (depth > limits.maxDepth || element.getNumAttributes() > limits.maxAttributes)
-            return false;
-
-        std::vector<juce::String> names;
-
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-            names.push_back (element.getAttributeName (i));
-
-        std::sort (names.begin(), names.end());
-
-        if (std::adjacent_find (names.begin(), names.end()) != names.end())
-            return false;
-
-        for (auto* child : element.getChildIterator())
-            if (! keepsTheLimits (*child, depth + 1, limits))
-                return false;
-
-        return true;
     }
 
     constexpr unsigned char utf8ByteOrderMark[] = { 0xEF, 0xBB, 0xBF };
@@ -118,16 +177,14 @@ namespace
         return size >= sizeof (utf8ByteOrderMark) && std::memcmp (text, utf8ByteOrderMark, sizeof (utf8ByteOrderMark)) == 0;
     }
 
-    /** The outcome of the checks and, for a document that passed, what JUCE is to read: the
-        bytes from `start` on, converted to UTF-8 when they are Latin-1. */
-    struct Verdict
+    /** The outcome of the checks and, for a document that passed, its tree. */
+    struct Reading
     {
         juce::Result result;
-        size_t start = 0;
-        bool isLatin1 = false;
+        juce::ValueTree tree {};
     };
 
-    Verdict inspect (const void* data, size_t size, const XmlGate::Limits& limits)
+    Reading readDocument (const void* data, size_t size, const XmlGate::Limits& limits)
     {
         if (size > limits.maxBytes)
             return { juce::Result::fail ("too large") };
@@ -136,15 +193,12 @@ namespace
         if (size > (size_t) std::numeric_limits<int>::max())
             return { juce::Result::fail ("too large") };
 
-        // JUCE reads text up to a NUL. Every UTF-16 document holds NUL bytes, so this also keeps
-        // out UTF-16, which JUCE cannot read.
+        // Every UTF-16 document holds NUL bytes, and no document in an accepted charset does.
         const auto* text = static_cast<const char*> (data);
 
         if (size > 0 && std::memchr (text, 0, size) != nullptr)
             return { juce::Result::fail ("not UTF-8") };
 
-        // Expat honours the declared encoding when it is one it knows itself (UTF-8, US-ASCII,
-        // ISO-8859-1); with no handler for others, it refuses any other.
         const std::unique_ptr<XML_ParserStruct, decltype (&XML_ParserFree)> parser (XML_ParserCreate (nullptr), &XML_ParserFree);
 
         if (parser == nullptr)
@@ -157,62 +211,26 @@ namespace
         XML_SetStartDoctypeDeclHandler (parser.get(), onDoctype);
         XML_SetEntityDeclHandler (parser.get(), onEntityDeclaration);
         XML_SetProcessingInstructionHandler (parser.get(), onProcessingInstruction);
+        XML_SetUnknownEncodingHandler (parser.get(), onUnknownEncoding, nullptr);
         XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
         const auto status = XML_Parse (parser.get(), text, (int) size, XML_TRUE);
+        const auto charset = charsetNamed (state.declaredEncoding);
 
-        Verdict verdict { juce::Result::ok() };
-        const auto encoding = state.declaredEncoding.isEmpty() ? juce::String ("UTF-8") : state.declaredEncoding;
-        const auto hasByteOrderMark = startsWithByteOrderMark (text, size);
-
-        if (encoding.equalsIgnoreCase ("ISO-8859-1"))
-        {
-            // Expat takes a UTF-8 byte-order mark before a Latin-1 declaration; the two disagree.
-            if (hasByteOrderMark)
-                return { juce::Result::fail ("byte-order mark of another encoding") };
-
-            // JUCE reads UTF-8 only: it gets the text after the declaration, converted.
-            verdict.isLatin1 = true;
-            verdict.start = state.declarationEnd;
-        }
-        else if (encoding.equalsIgnoreCase ("UTF-8") || encoding.equalsIgnoreCase ("US-ASCII"))
-        {
-            // Checked as JUCE reads it; US-ASCII text is UTF-8 as it is.
-            if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
-                return { juce::Result::fail ("not UTF-8") };
-
-            // Expat reads past a byte-order mark; JUCE's parser would take it for text before the root.
-            verdict.start = hasByteOrderMark ? sizeof (utf8ByteOrderMark) : 0;
-        }
-        else
-        {
+        if (charset == Charset::other)
             return { juce::Result::fail ("unsupported encoding") };
-        }
 
-        if (state.refusal.isNotEmpty())
+        // Expat reads a Latin-1 document after a UTF-8 byte-order mark; the two disagree.
+        if (charset == Charset::latin1 && startsWithByteOrderMark (text, size))
+            return { juce::Result::fail ("byte-order mark of another encoding") };
+
+        if (state.refused())
             return { juce::Result::fail (state.refusal) };
 
         if (status != XML_STATUS_OK)
             return { juce::Result::fail (XML_ErrorString (XML_GetErrorCode (parser.get()))) };
 
-        return verdict;
-    }
-
-    juce::String textForJuce (const char* text, size_t size, const Verdict& verdict)
-    {
-        text += verdict.start;
-        size -= verdict.start;
-
-        if (! verdict.isLatin1)
-            return juce::String::fromUTF8 (text, (int) size);
-
-        // Each Latin-1 byte is the code point of its character.
-        juce::MemoryOutputStream utf8 (2 * size);
-
-        for (size_t i = 0; i < size; ++i)
-            utf8.appendUTF8Char ((juce::juce_wchar) (unsigned char) text[i]);
-
-        return utf8.toUTF8();
+        return { juce::Result::ok(), state.root };
     }
 }
 
@@ -220,43 +238,27 @@ namespace XmlGate
 {
     juce::Result check (const void* data, size_t size, const Limits& limits)
     {
-        return inspect (data, size, limits).result;
+        return readDocument (data, size, limits).result;
     }
 
-    std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits)
+    juce::ValueTree read (const void* data, size_t size, const Limits& limits)
     {
-        const auto verdict = inspect (data, size, limits);
-
-        if (verdict.result.failed())
-            return nullptr;
-
-        auto xml = juce::parseXML (textForJuce (static_cast<const char*> (data), size, verdict));
-
-        if (xml == nullptr || ! keepsTheLimits (*xml, 1, limits))
-            return nullptr;
-
-        return xml;
+        return readDocument (data, size, limits).tree;
     }
 
-    std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& data, const Limits& limits)
+    juce::ValueTree read (const juce::MemoryBlock& data, const Limits& limits)
     {
-        return parse (data.getData(), data.getSize(), limits);
+        return read (data.getData(), data.getSize(), limits);
     }
 
-    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits)
+    juce::ValueTree readFile (const juce::File& file, const Limits& limits)
     {
-        if (! file.existsAsFile())
-            return nullptr;
-
-        juce::FileInputStream stream (file);
-
-        if (! stream.openedOk())
-            return nullptr;
-
         // One byte past the cap is enough to refuse a file that is too large, without reading it all.
         juce::MemoryBlock data;
-        stream.readIntoMemoryBlock (data, (juce::pointer_sized_int) (limits.maxBytes + 1));
 
-        return parse (data, limits);
+        if (! readRegularFile (file, limits.maxBytes + 1, data))
+            return {};
+
+        return read (data, limits);
     }
 }

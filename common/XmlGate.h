@@ -1,24 +1,29 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-
-#include <memory>
+#include <juce_data_structures/juce_data_structures.h>
 
 /** The one way in for XML that comes from outside the program (mapping files, the firmware
-    catalogue). JUCE's parser is not safe on hostile input, so a document is first checked by
-    expat and only then handed to JUCE.
+    catalogue). Expat checks the document and the tree is built from that same reading, so the
+    program reads a document the way any standard XML reader does; JUCE's own parser, which is
+    not safe on hostile input and reads some documents differently, never sees one.
 
     A document passes when it is at most `maxBytes` long (as received), is well-formed XML, has no
     NUL, no element nested deeper than `maxDepth`, none with more than `maxAttributes` attributes
-    (JUCE's trees take time that grows with the square of that count) and none with the same
-    attribute twice. Its encoding is the declared one: UTF-8 (also when none is declared; a UTF-8
-    byte-order mark may lead), US-ASCII or ISO-8859-1; any other, UTF-16 included, is refused.
-    A DOCTYPE passes only bare (`<!DOCTYPE name>`): one with an external id or an internal subset
-    is refused, and so is any entity declaration. Processing instructions pass before the root
-    element and are refused inside it and after it.
+    (JUCE's trees take time that grows with the square of that count), none with the same
+    attribute twice and no attribute whose name starts with "base64:" (JUCE's trees read such an
+    attribute as binary data, so a tree holding one would not read back as it was written). Its
+    encoding is the declared one: UTF-8 (also when none is declared; a UTF-8 byte-order mark may
+    lead), US-ASCII or ISO-8859-1, each under any of its registered names in any case; any other,
+    UTF-16 included, is refused. A DOCTYPE passes only bare (`<!DOCTYPE name>`): one with an
+    external id or an internal subset is refused, and so is any entity declaration. Processing
+    instructions pass before the root element and are refused inside it and after it.
 
-    JUCE reads UTF-8 only and gets the same bytes, less a byte-order mark; a Latin-1 document
-    reaches it converted to UTF-8, without its XML declaration.
+    The tree of a document that passed: each element's name is its type, its attributes (their
+    values as XML gives them: references resolved, raw tabs and line breaks in a value read as
+    blanks) its properties in document order, its child elements its children in order. Text,
+    CDATA, comments and processing instructions are left out: a tree of properties has no place
+    for them.
 */
 namespace XmlGate
 {
@@ -38,11 +43,12 @@ namespace XmlGate
     /** Checks a document; the failure text says what was refused (not meant for users). */
     juce::Result check (const void* data, size_t size, const Limits& limits);
 
-    /** Checks and parses; nullptr when the document is refused or JUCE cannot parse it. */
-    std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits);
-    std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& data, const Limits& limits);
+    /** Checks a document and returns its tree; an invalid tree when it is refused. */
+    juce::ValueTree read (const void* data, size_t size, const Limits& limits);
+    juce::ValueTree read (const juce::MemoryBlock& data, const Limits& limits);
 
-    /** Reads at most maxBytes + 1 bytes of the file, then as `parse`; nullptr for a missing file,
-        a folder, an unreadable or too large file. */
-    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits);
+    /** Reads at most maxBytes + 1 bytes of a regular file, then as `read`; an invalid tree for a
+        missing, unreadable or too large file and for anything but a regular file (a FIFO, a
+        device, a folder), which is never waited for. */
+    juce::ValueTree readFile (const juce::File& file, const Limits& limits);
 }

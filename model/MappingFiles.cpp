@@ -30,16 +30,6 @@ namespace
         record[2] = (Byte) (int) control.getProperty (Keys::value, 0);
     }
 
-    /** A mapping is a tree of properties: text in a file has no place in it and is dropped
-        before the tree is built (JUCE's conversion would skip it, asserting in Debug builds). */
-    void removeText (juce::XmlElement& element)
-    {
-        element.deleteAllTextElements();
-
-        for (auto* child : element.getChildIterator())
-            removeText (*child);
-    }
-
     void applyFader (const juce::ValueTree& control)
     {
         controllerImage().setHeaderFlag (HeaderFlag::faderInstant, (int) control.getProperty (Keys::faderOperatingMode, 0) == 0);
@@ -84,13 +74,12 @@ juce::Result Varnel::saveMapping (const juce::File& file)
 
 juce::Result Varnel::loadMapping (const juce::File& file)
 {
-    const auto xml = XmlGate::parseFile (file, XmlGate::mappingFile);
+    // The tree as the gate read it; text in the file has no place in a tree of properties.
+    auto tree = XmlGate::readFile (file, XmlGate::mappingFile);
 
-    if (xml == nullptr)
+    if (! tree.isValid())
         return juce::Result::fail ("Could not load mapping data");
 
-    removeText (*xml);
-    auto tree = juce::ValueTree::fromXml (*xml);
     const MappingDocument document (tree);
     const auto mode = document.getCtMode();
 

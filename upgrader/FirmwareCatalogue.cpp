@@ -190,9 +190,8 @@ juce::Result fetchFirmwareList (int productId, juce::ValueTree& firmwares, const
             return fetched;
     }
 
-    // The document comes from the network: it passes the gate before JUCE parses it.
-    const auto xml = XmlGate::parse (document, XmlGate::catalogue);
-    auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    // The document comes from the network: the gate reads it (text between entries is left out).
+    auto tree = XmlGate::read (document, XmlGate::catalogue);
 
     if (! tree.isValid())
         return juce::Result::fail (unreadable);

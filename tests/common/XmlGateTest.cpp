@@ -1,6 +1,10 @@
 #include "common/XmlGate.h"
 
+#include "support/ScopedFifo.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace
 {
@@ -32,13 +36,13 @@ namespace
         return text + "/>";
     }
 
-    std::unique_ptr<juce::XmlElement> parse (const std::string& document, const XmlGate::Limits& limits = XmlGate::mappingFile)
+    juce::ValueTree read (const std::string& document, const XmlGate::Limits& limits = XmlGate::mappingFile)
     {
-        return XmlGate::parse (document.data(), document.size(), limits);
+        return XmlGate::read (document.data(), document.size(), limits);
     }
 }
 
-TEST (XmlGateTest, RefusesWhatJucesParserMustNotSee)
+TEST (XmlGateTest, RefusesWhatTheProgramMustNotRead)
 {
     struct Case { const char* what; std::string document; const char* reason; };
 
@@ -46,8 +50,8 @@ TEST (XmlGateTest, RefusesWhatJucesParserMustNotSee)
         { "text after a processing instruction", "<map mode=\"Cubase\"><?pi?>x</map>", "processing instruction" },
         { "nine bytes that loop", "<a><?y?>z", "processing instruction" },
         { "processing instruction after the root", "<a/><?pi?>", "processing instruction" },
-        { "invalid UTF-8", std::string ("<a>\xFF", 4), "not UTF-8" },
-        { "truncated UTF-8 sequence", "<a>\xC3</a>", "not UTF-8" },
+        { "invalid UTF-8", std::string ("<a>\xFF", 4), "not well-formed (invalid token)" },
+        { "truncated UTF-8 sequence", "<a>\xC3</a>", "not well-formed (invalid token)" },
         { "overlong UTF-8", "<a>\xC0\xBC</a>", "not well-formed (invalid token)" },
         { "UTF-8 surrogate", "<a>\xED\xA0\x80</a>", "not well-formed (invalid token)" },
         { "UTF-16 with a byte-order mark", std::string ("\xFF\xFE<\0a\0/\0>\0", 10), "not UTF-8" },
@@ -61,7 +65,7 @@ TEST (XmlGateTest, RefusesWhatJucesParserMustNotSee)
         { "DOCTYPE with a public id", "<!DOCTYPE map PUBLIC \"-//Velk//map\" \"map.dtd\"><map/>", "DOCTYPE" },
         { "DOCTYPE with an empty internal subset", "<!DOCTYPE map []><map/>", "DOCTYPE" },
         { "entity a bare DOCTYPE does not declare", "<!DOCTYPE map><map name=\"&e;\"/>", "undefined entity" },
-        { "invalid UTF-8 declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE9</a>", "not UTF-8" },
+        { "invalid UTF-8 declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE9</a>", "not well-formed (invalid token)" },
         { "byte past US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>\xC3\xA9</a>", "not well-formed (invalid token)" },
         { "UTF-16 declared over single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "unsupported encoding" },
         { "encoding expat does not know", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80</a>", "unsupported encoding" },
@@ -80,11 +84,11 @@ TEST (XmlGateTest, RefusesWhatJucesParserMustNotSee)
     {
         SCOPED_TRACE (c.what);
         EXPECT_EQ (check (c.document).getErrorMessage(), c.reason);
-        EXPECT_EQ (parse (c.document), nullptr);
+        EXPECT_FALSE (read (c.document).isValid());
     }
 }
 
-TEST (XmlGateTest, PassesWellFormedDocumentsToJuce)
+TEST (XmlGateTest, PassesWellFormedDocuments)
 {
     struct Case { const char* what; std::string document; const char* attribute; };
 
@@ -102,10 +106,9 @@ TEST (XmlGateTest, PassesWellFormedDocumentsToJuce)
     {
         SCOPED_TRACE (c.what);
         EXPECT_TRUE (check (c.document).wasOk()) << check (c.document).getErrorMessage();
-        const auto xml = parse (c.document);
-        ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getTagName(), "map");
-        EXPECT_EQ (xml->getStringAttribute ("a"), juce::String::fromUTF8 (c.attribute));
+        const auto tree = read (c.document);
+        EXPECT_EQ (tree.getType().toString(), "map");
+        EXPECT_EQ (tree["a"].toString(), juce::String::fromUTF8 (c.attribute));
     }
 }
 
@@ -142,10 +145,10 @@ TEST (XmlGateTest, BareDoctypePrologInstructionsAndLatin1ReadAsThePlainDocument)
         {
             SCOPED_TRACE (c.what);
             EXPECT_TRUE (check (c.document, limits).wasOk()) << check (c.document, limits).getErrorMessage();
-            const auto xml = parse (c.document, limits);
-            const auto expected = parse (c.plain, limits);
-            ASSERT_NE (expected, nullptr);
-            EXPECT_TRUE (xml != nullptr && xml->isEquivalentTo (expected.get(), false));
+            const auto tree = read (c.document, limits);
+            const auto expected = read (c.plain, limits);
+            ASSERT_TRUE (expected.isValid());
+            EXPECT_TRUE (tree.isEquivalentTo (expected));
         }
     }
 }
@@ -161,26 +164,199 @@ TEST (XmlGateTest, SizeCapCountsEveryByte)
 
     // A Latin-1 document is measured as received, before it doubles in UTF-8.
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const std::string start = "<a v=\"", end = "\"/>";
     const XmlGate::Limits latin1Limits { declaration.size() + 64, 4 };
-    const auto latin1 = [&] (size_t size) { return declaration + head + std::string (size - head.size() - tail.size(), '\xE9') + tail; };
+    const auto latin1 = [&] (size_t size) { return declaration + start + std::string (size - start.size() - end.size(), '\xE9') + end; };
 
-    const auto xml = parse (latin1 (64), latin1Limits);
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getAllSubText().getNumBytesAsUTF8(), 2u * 57u);
+    const auto tree = read (latin1 (64), latin1Limits);
+    EXPECT_EQ (tree["v"].toString().getNumBytesAsUTF8(), 2u * 55u);
     EXPECT_EQ (check (latin1 (65), latin1Limits).getErrorMessage(), "too large");
 }
 
-TEST (XmlGateTest, ParseFileReadsNoMoreThanTheCapAllows)
+TEST (XmlGateTest, ReadFileReadsOnlyRegularFilesAndNoMoreThanTheCapAllows)
 {
-    // An endless device is cut after the cap, then refused.
-    EXPECT_EQ (XmlGate::parseFile (juce::File ("/dev/zero"), XmlGate::mappingFile), nullptr);
-
     juce::TemporaryFile temp (".plix");
-    EXPECT_EQ (XmlGate::parseFile (temp.getFile(), XmlGate::mappingFile), nullptr);   // missing
+    EXPECT_FALSE (XmlGate::readFile (temp.getFile(), XmlGate::mappingFile).isValid());   // missing
     ASSERT_TRUE (temp.getFile().replaceWithText ("<map a=\"1\"/>"));
-    EXPECT_NE (XmlGate::parseFile (temp.getFile(), XmlGate::mappingFile), nullptr);
-    EXPECT_EQ (XmlGate::parseFile (temp.getFile().getParentDirectory(), XmlGate::mappingFile), nullptr);
+    EXPECT_EQ (XmlGate::readFile (temp.getFile(), XmlGate::mappingFile)["a"].toString(), "1");
+
+    const juce::File link (temp.getFile().getFullPathName() + ".link");
+    ASSERT_TRUE (temp.getFile().createSymbolicLink (link, true));
+    EXPECT_EQ (XmlGate::readFile (link, XmlGate::mappingFile)["a"].toString(), "1");
+    link.deleteFile();
 
     ASSERT_TRUE (temp.getFile().replaceWithText ("<map>" + juce::String::repeatedString ("<c/>", 70000) + "</map>"));
-    EXPECT_EQ (XmlGate::parseFile (temp.getFile(), XmlGate::mappingFile), nullptr);
+    EXPECT_FALSE (XmlGate::readFile (temp.getFile(), XmlGate::mappingFile).isValid());
+
+    // Anything but a regular file is refused at once, a FIFO without a writer too, also behind a link.
+    const ScopedFifo fifo ("map.plix");
+    ASSERT_TRUE (fifo.wasCreated());
+    const juce::File fifoLink (fifo.getFile().getFullPathName() + ".link");
+    ASSERT_TRUE (fifo.getFile().createSymbolicLink (fifoLink, true));
+
+    for (const auto& file : { fifo.getFile(), fifoLink, juce::File ("/dev/zero"), juce::File ("/dev/null"),
+                              temp.getFile().getParentDirectory() })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE (XmlGate::readFile (file, XmlGate::mappingFile).isValid());
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+    }
+
+    fifoLink.deleteFile();
+}
+
+TEST (XmlGateTest, Base64AttributesAreRefusedWhereverTheyStand)
+{
+    struct Case { const char* what; std::string document; bool passes; };
+
+    const Case cases[] = {
+        { "negative length", "<map mode=\"Cubase\" base64:x=\"-1.\"/>", false },
+        { "huge length", "<map mode=\"Cubase\" base64:x=\"300000000.\"/>", false },
+        { "valid binary data", "<map mode=\"Cubase\" base64:x=\"3.AAAA\"/>", false },
+        { "bare prefix", "<map base64:=\"1\"/>", false },
+        { "on a catalogue entry", "<firmwares><firmware pid=\"101\" base64:fw=\"-1.\"/></firmwares>", false },
+        { "deep inside", "<map><controls><control id=\"1\" base64:value=\"-1.\"/></controls></map>", false },
+        { "the word alone", "<map base64=\"-1.\"/>", true },
+        { "another case", "<map Base64:x=\"-1.\"/>", true },
+        { "later in the name", "<map x:base64:y=\"-1.\" xbase64:z=\"-1.\"/>", true },
+        { "as an element name", "<base64:map a=\"-1.\"/>", true },
+    };
+
+    for (const auto& limits : { XmlGate::mappingFile, XmlGate::catalogue })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            EXPECT_EQ (check (c.document, limits).getErrorMessage(), c.passes ? "" : "base64 attribute");
+            EXPECT_EQ (read (c.document, limits).isValid(), c.passes);
+        }
+    }
+}
+
+TEST (XmlGateTest, ReadsValuesAndNamesAsAnyXmlReaderDoes)
+{
+    struct Case { const char* what; std::string document; const char* type; const char* name; const char* value; };
+
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+
+    const Case cases[] = {
+        { "decimal reference with leading zeros", "<map t=\"&#0000000000051;\"/>", "map", "t", "3" },
+        { "hex reference with leading zeros", "<map t=\"&#x00000000000033;\"/>", "map", "t", "3" },
+        { "padded reference past the BMP", "<map t=\"&#x0000000001F600;\"/>", "map", "t", "\xF0\x9F\x98\x80" },
+        { "raw tab, line feed and carriage return", "<map t=\"a\tb\nc\rd\"/>", "map", "t", "a b c d" },
+        { "raw CR LF is one line break", "<map t=\"a\r\nb\"/>", "map", "t", "a b" },
+        { "referenced tab, line feed and carriage return", "<map t=\"a&#9;b&#10;c&#xD;d\"/>", "map", "t", "a\tb\nc\rd" },
+        { "blanks kept", "<map t=\"  a  b  \"/>", "map", "t", "  a  b  " },
+        { "predefined entities", "<map t=\"&lt;&gt;&amp;&quot;&apos;\"/>", "map", "t", "<>&\"'" },
+        { "single quotes", "<map t='say \"x\"'/>", "map", "t", "say \"x\"" },
+        { "non-ASCII names", "<m\xC3\xA4p \xC3\xB1\xC3\xA1me=\"1\"/>", "m\xC3\xA4p", "\xC3\xB1\xC3\xA1me", "1" },
+        { "names from another script", "<\xE5\x9C\xB0\xE5\x9B\xB3 \xE5\x80\xA4=\"1\"/>", "\xE5\x9C\xB0\xE5\x9B\xB3", "\xE5\x80\xA4", "1" },
+        { "Latin-1 names", latin1 + "<m\xE4p \xF1\xE1me=\"\xE9\"/>", "m\xC3\xA4p", "\xC3\xB1\xC3\xA1me", "\xC3\xA9" },
+        { "names with colons", "<a:map x:y=\"1\"/>", "a:map", "x:y", "1" },
+        { "a namespace declaration is an attribute", "<map xmlns=\"urn:x\" t=\"1\"/>", "map", "xmlns", "urn:x" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto tree = read (c.document);
+        ASSERT_TRUE (tree.isValid()) << check (c.document).getErrorMessage();
+        EXPECT_EQ (tree.getType().toString(), juce::String::fromUTF8 (c.type));
+        EXPECT_EQ (tree[juce::Identifier (juce::String::fromUTF8 (c.name))].toString(), juce::String::fromUTF8 (c.value));
+    }
+}
+
+TEST (XmlGateTest, TextCdataCommentsAndInstructionsAreLeftOutOfTheTree)
+{
+    const auto tree = read ("<?pi?><firmwares>\n  text <![CDATA[<b/>]]><!-- <c/> -->"
+                            "<firmware pid=\"101\">more</firmware>\n  &amp;<firmware pid=\"102\"/>tail</firmwares>",
+                            XmlGate::catalogue);
+
+    ASSERT_TRUE (tree.isValid());
+    ASSERT_EQ (tree.getNumChildren(), 2);
+    EXPECT_EQ (tree.getChild (0)["pid"].toString(), "101");
+    EXPECT_EQ (tree.getChild (0).getNumChildren(), 0);
+    EXPECT_EQ (tree.getChild (1)["pid"].toString(), "102");
+}
+
+TEST (XmlGateTest, WhatPassesIsWrittenByJuceAndReadBackTheSame)
+{
+    // Documents whose values and names JUCE's parser would read otherwise, or could not write as they came.
+    const std::string documents[] = {
+        "<map t=\"&#0000000000051;\" u=\"&#x0000000000033;\"/>",
+        "<map t=\"a\tb\nc\r\nd\" u=\"a&#9;b&#10;c&#13;d&#x85;e&#x2028;\"/>",
+        "<map t=\"&lt;&gt;&amp;&quot;&apos;\" u=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\"/>",
+        "<m\xC3\xA4p \xC3\xB1\xC3\xA1me=\"1\"><\xE5\x9C\xB0 \xE5\x80\xA4=\"2\"/></m\xC3\xA4p>",
+        "<a:map x:y=\"1\" xmlns:a=\"urn:a\" xml:lang=\"en\" _z.-\xC2\xB7=\"2\"><a:c/></a:map>",
+        "<?xml version=\"1.0\" encoding=\"latin1\"?><m\xE4p \xE9=\"\xFF\xA0\xBD\">text</m\xE4p>",
+        "<map><![CDATA[x]]><c t=\"1\">y</c>z<c t=\"2\"/></map>",
+    };
+
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document);
+        const auto tree = read (document);
+        ASSERT_TRUE (tree.isValid()) << check (document).getErrorMessage();
+
+        // As a mapping is saved.
+        juce::XmlElement::TextFormat format;
+        format.dtd = {};
+        format.customEncoding = "UTF-8";
+        format.lineWrapLength = 60;
+        const auto written = tree.createXml()->toString (format).toStdString();
+
+        const auto readBack = read (written);
+        EXPECT_TRUE (readBack.isEquivalentTo (tree)) << written;
+    }
+}
+
+TEST (XmlGateTest, RegisteredNamesOfLatin1AndAsciiAreAcceptedInAnyCase)
+{
+    const auto declared = [] (const juce::String& name, const std::string& value)
+    {
+        return "<?xml version=\"1.0\" encoding=\"" + name.toStdString() + "\"?><map v=\"" + value + "\"/>";
+    };
+
+    const char* const latin1Names[] = { "iso-ir-100", "ISO_8859-1", "ISO-8859-1", "latin1", "l1", "IBM819", "CP819",
+                                        "csISOLatin1", "Latin-1", "ISO8859-1" };
+    const char* const asciiNames[] = { "iso-ir-6", "ANSI_X3.4-1968", "ANSI_X3.4-1986", "ISO646-US", "US-ASCII", "us",
+                                       "IBM367", "cp367", "csASCII", "ascii" };
+
+    for (const juce::String name : latin1Names)
+    {
+        for (const auto& spelling : { name, name.toUpperCase(), name.toLowerCase() })
+        {
+            SCOPED_TRACE (spelling);
+            EXPECT_EQ (read (declared (spelling, "caf\xE9 \xFF"))["v"].toString(), juce::String::fromUTF8 ("caf\xC3\xA9 \xC3\xBF"));
+            EXPECT_EQ (check ("\xEF\xBB\xBF" + declared (spelling, "x")).getErrorMessage(), "byte-order mark of another encoding");
+        }
+    }
+
+    for (const juce::String name : asciiNames)
+    {
+        for (const auto& spelling : { name, name.toUpperCase(), name.toLowerCase() })
+        {
+            SCOPED_TRACE (spelling);
+            EXPECT_EQ (read (declared (spelling, "cafe"))["v"].toString(), "cafe");
+            EXPECT_EQ (read ("\xEF\xBB\xBF" + declared (spelling, "cafe"))["v"].toString(), "cafe");
+            EXPECT_EQ (check (declared (spelling, "caf\xE9")).getErrorMessage(), "not well-formed (invalid token)");
+            EXPECT_EQ (check (declared (spelling, "caf\xC3\xA9")).getErrorMessage(), "not well-formed (invalid token)");
+        }
+    }
+
+    // Names of other charsets, and near misses of these.
+    for (const auto* name : { "latin-9", "latin2", "l2", "ISO-8859-15", "ISO8859-2", "windows-1252", "cp1252", "IBM850",
+                              "UTF-16", "UTF-32", "UCS-2", "ASCII-8", "us-ascii-x", "latin", "iso" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (check (declared (name, "x")).getErrorMessage(), "unsupported encoding");
+    }
+
+    // The two registered names with a colon cannot stand in an XML declaration at all.
+    for (const auto* name : { "ISO_8859-1:1987", "ISO_646.irv:1991" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (check (declared (name, "x")).getErrorMessage(), "XML declaration not well-formed");
+    }
 }

@@ -41,19 +41,31 @@ namespace
                                                "&amp;", "\xC3\xA9" };
     const std::vector<std::string> attributeNames { "id", "kind", "type", "chan", "value", "sustain", "othervalue",
                                                     "clockwise", "fader-operating-mode", "octave", "transposition",
-                                                    "curve", "name", "mode", "btntogg", "x" };
+                                                    "curve", "name", "mode", "btntogg", "x", "base64", "x:y",
+                                                    "\xC3\xA9t\xC3\xA9", "\xE5\x80\xA4" };
+    // Binary data to JUCE's trees: now and then one of these on a control or the map.
+    const std::vector<std::string> binaryAttributeNames { "base64:value", "base64:mode", "base64:", "base64:x:y" };
     const std::vector<std::string> values { "0", "1", "4", "16", "17", "35", "-1", "127", "128", "255", "256",
                                             "2147483647", "-2147483648", "4294967296", "99999999999999999999",
                                             "1e9", "0x10", " 3 ", "", "abc", "note", "cc", "program", "pitch", "NOTE",
-                                            "&lt;&amp;", "&#65;", "\xE2\x82\xAC", "a\tb", "pedal-and-wheel", "piano" };
+                                            "&lt;&amp;", "&#65;", "\xE2\x82\xAC", "a\tb", "pedal-and-wheel", "piano",
+                                            // lengths of binary data; padded references; raw and referenced line breaks
+                                            "-1.", "300000000.", "3.AAAA", "&#0000000000051;", "&#x000000000033;",
+                                            "&#000000000000000000000000049;&#0000000000048;", "&#00000000000009;", "a\r\nb",
+                                            " \n1\r", "&#13;&#10;", "&#x85;&#x2028;", "&#x1F600;" };
     const std::vector<std::string> hostilePieces { "<?pi?>", "<?pi x?>t", "<!DOCTYPE map>", "<!DOCTYPE map SYSTEM \"/dev/zero\">",
                                                    "<!ENTITY a \"x&a;\">", "&a;", "&unknown;", "\xFF", "\xC3", "\xED\xA0\x80",
                                                    std::string (1, '\0'), "<![CDATA[<?x?>]]>", "<!-- c -->", "text", "]]>",
-                                                   "<a>", "</a>", "<", ">", "\"", "&", "&#0;", "&#x110000;" };
+                                                   "<a>", "</a>", "<", ">", "\"", "&", "&#0;", "&#x110000;",
+                                                   " base64:x=\"-1.\"", " base64:x=\"300000000.\"", "&#0000000000051;",
+                                                   "<\xC3\xA9l\xC3\xA9ment/>", "<x:y/>" };
 
-    // Under a Latin-1 declaration the non-ASCII bytes above read as Latin-1 characters.
+    // Under a Latin-1 declaration the non-ASCII bytes above read as Latin-1 characters; under
+    // US-ASCII they make the file unreadable.
     const std::vector<std::string> declarations { "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
-                                                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" };
+                                                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
+                                                  "<?xml version=\"1.0\" encoding=\"latin1\"?>\n",
+                                                  "<?xml version=\"1.0\" encoding=\"ascii\"?>\n" };
 
     /** A control element with random, now and then repeated, attributes. */
     std::string randomControl (Random& random)
@@ -70,6 +82,9 @@ namespace
         for (const auto& name : names)
             if (name != "id")
                 element += " " + name + "=\"" + oneOf (random, values) + "\"";
+
+        if (pick (random, 100) == 0)
+            element += " " + oneOf (random, binaryAttributeNames) + "=\"" + oneOf (random, values) + "\"";
 
         return element + (pick (random, 50) == 0 ? ">" + oneOf (random, hostilePieces) + "</control>" : "/>");
     }
@@ -89,6 +104,9 @@ namespace
 
         if (pick (random, 2) == 0)
             text += " name=\"" + oneOf (random, values) + "\" btntogg=\"" + oneOf (random, values) + "\"";
+
+        if (pick (random, 50) == 0)
+            text += " " + oneOf (random, binaryAttributeNames) + "=\"" + oneOf (random, values) + "\"";
 
         text += "><controls>";
 
@@ -172,8 +190,9 @@ namespace
             ASSERT_EQ (image.pianoSettings[0] & 0xF0, 0x90);
         }
 
-        /** Saving the loaded mapping and loading the saved file gives the same mapping and image. */
-        void expectSaveAndReloadKeepTheMapping()
+        /** Saving the loaded mapping and loading the saved file gives the same mapping and image.
+            Only a mapping near the limits may grow past them when written, and is then not saved. */
+        void expectSaveAndReloadKeepTheMapping (bool nearTheLimits)
         {
             const auto current = model().getCurrentMapping();
 
@@ -198,6 +217,7 @@ namespace
             // A mapping the loader would refuse (grown past its limits) is not written at all.
             if (saved.failed())
             {
+                ASSERT_TRUE (nearTheLimits) << "a mapping that loaded could not be saved";
                 ++savesRefused;
                 ASSERT_EQ (saved.getErrorMessage(), "Failed to write mapping file");
                 return;
@@ -226,7 +246,23 @@ TEST_F (MappingFileFuzzTest, LoaderSurvivesBuiltAndMutatedFiles)
 
     const auto seedFile = fileNamed ("seed.plix");
     ASSERT_TRUE (model().saveMapping (seedFile).wasOk());
-    const auto seed = seedFile.loadFileAsString().toStdString();
+    const auto saved = seedFile.loadFileAsString().toStdString();
+
+    // The saved default mapping, and the same with shapes that a reader may take otherwise
+    // spliced in: mutations of these mostly stay well-formed.
+    const auto splicedAfter = [&saved] (const std::string& anchor, const std::string& piece)
+    {
+        auto text = saved;
+        return text.insert (text.find (anchor) + anchor.size(), piece);
+    };
+
+    const std::vector<std::string> seeds {
+        saved,
+        splicedAfter ("<control id=\"31\"", " transposition=\"&#0000000000051;\" octave=\"&#x00000000000031;\" curve=\"\t2\r\n\""),
+        splicedAfter ("<control id=\"32\"", " base64:x=\"-1.\""),
+        splicedAfter ("<map", " base64:name=\"300000000.\""),
+        splicedAfter ("<controls>", "<\xC3\xA9l\xC3\xA9ment n\xC3\xA4me=\"a&#9;b\tc\" x:y=\"1\">text<![CDATA[<c/>]]></\xC3\xA9l\xC3\xA9ment>"),
+    };
 
     constexpr int count = 5000;
     int loaded = 0, refused = 0;
@@ -236,7 +272,7 @@ TEST_F (MappingFileFuzzTest, LoaderSurvivesBuiltAndMutatedFiles)
     {
         const auto bytes = i % 100 == 0 ? hugeMapping (random)
                          : i % 2 == 0   ? builtMapping (random)
-                                        : mutated (random, seed);
+                                        : mutated (random, oneOf (random, seeds));
         ASSERT_TRUE (input.replaceWithData (bytes.data(), bytes.size()));
 
         const auto before = ModelSnapshot::take (model());
@@ -253,7 +289,7 @@ TEST_F (MappingFileFuzzTest, LoaderSurvivesBuiltAndMutatedFiles)
         ++loaded;
         SCOPED_TRACE (testing::Message() << "input " << i << ": " << bytes.substr (0, 300));
         expectConsistentModel();
-        expectSaveAndReloadKeepTheMapping();
+        expectSaveAndReloadKeepTheMapping (i % 100 == 0);
 
         if (HasFatalFailure())
             return;

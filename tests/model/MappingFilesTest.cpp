@@ -1,6 +1,9 @@
 #include "common/DocumentKeys.h"
 #include "support/ModelFixture.h"
+#include "support/ScopedFifo.h"
 #include "support/ScopedFileSizeLimit.h"
+
+#include <chrono>
 
 namespace
 {
@@ -353,6 +356,8 @@ TEST_F (MappingFilesTest, HostileFilesAreRefusedAndChangeNothing)
                                       "<control id=\"35\" kind=\"pedal-and-wheel\" type=\"cc\" chan=\"1\" value=\"1\"",
                                       "<control id=\"35\" type=\"cc\" value=\"1\" type=\"note\" value=\"50\"").toStdString() },
         { "larger than any mapping", "<map mode=\"Cubase\"><!--" + std::string (300 * 1024, '-') + "--></map>" },
+        { "binary attribute of a negative length", "<map mode=\"Cubase\" base64:x=\"-1.\"><controls/></map>" },
+        { "binary attribute of 1.5 GB", "<map mode=\"Cubase\"><controls><control id=\"31\" base64:curve=\"300000000.\"/></controls></map>" },
     };
 
     model().setProductId (103);
@@ -394,13 +399,23 @@ TEST_F (MappingFilesTest, BareDoctypeInstructionsAndLatin1LoadAsThePlainFile)
 
     struct Case { const char* what; std::string bytes; };
 
-    const Case cases[] = {
+    const auto declaring = [] (const std::string& encoding) { return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n"; };
+    const std::string referencedName = "Caf&#233; &#189;";
+
+    std::vector<Case> cases {
         { "bare DOCTYPE", utf8 + doctype + mapping (utf8Name) },
         { "style-sheet instruction", utf8 + stylesheet + mapping (utf8Name) },
         { "both", utf8 + stylesheet + doctype + mapping (utf8Name) },
         { "Latin-1", latin1 + mapping (latin1Name) },
         { "all three", latin1 + stylesheet + doctype + mapping (latin1Name) },
     };
+
+    // The other registered names of the two single-byte charsets, in any case.
+    for (const auto* name : { "latin1", "Latin-1", "ISO_8859-1", "ISO8859-1", "l1", "L1", "csISOLatin1", "IBM819", "cp819", "iso-ir-100" })
+        cases.push_back ({ name, declaring (name) + mapping (latin1Name) });
+
+    for (const auto* name : { "ascii", "ASCII", "us", "US-ASCII", "us-ascii", "ANSI_X3.4-1968", "ISO646-US", "cp367", "csASCII", "iso-ir-6" })
+        cases.push_back ({ name, declaring (name) + mapping (referencedName) });
 
     const auto write = [this] (const std::string& bytes)
     {
@@ -425,6 +440,82 @@ TEST_F (MappingFilesTest, BareDoctypeInstructionsAndLatin1LoadAsThePlainFile)
         EXPECT_TRUE (model().loadMapping (write (c.bytes)).wasOk());
         EXPECT_TRUE (snapshot() == plain);
     }
+}
+
+TEST_F (MappingFilesTest, FilesAreReadAsAnyXmlReaderReadsThemAndSaveAndLoadBackTheSame)
+{
+    struct Case
+    {
+        const char* what;
+        std::string keys;        // the keys' attributes
+        std::string more;        // what follows the keys inside the map
+        std::array<Byte, 5> piano;
+    };
+
+    const Case cases[] = {
+        { "references with leading zeros", "chan=\"&#x0000000000032;\" octave=\"&#00000000000049;\" transposition=\"&#0000000000051;\"",
+          "", { 0x91, 1, 7, 0, 0xF1 } },
+        { "raw tabs and line breaks in values", "chan=\"2\" octave=\"\t1\" transposition=\"3\r\n\"", "", { 0x91, 1, 7, 0, 0xF1 } },
+        { "non-ASCII names", "chan=\"2\" octave=\"1\" transposition=\"3\" \xC3\xA9tiquette=\"\xC3\xA9\"",
+          "<r\xC3\xA9glage n\xC2\xB7\xC3\xA9=\"1\"/><\xE8\xA8\xAD\xE5\xAE\x9A/>", { 0x91, 1, 7, 0, 0xF1 } },
+        { "names with colons and a namespace", "chan=\"2\" octave=\"1\" transposition=\"3\" x:y=\"1\" xmlns:x=\"urn:x\"",
+          "<x:extra xml:lang=\"en\"/>", { 0x91, 1, 7, 0, 0xF1 } },
+        { "text, CDATA and comments", "chan=\"2\" octave=\"1\" transposition=\"3\"",
+          "\n text <![CDATA[<control id=\"31\" curve=\"9\"/>]]> &amp; <!-- c -->", { 0x91, 1, 7, 0, 0xF1 } },
+        { "an attribute named base64", "chan=\"2\" octave=\"1\" transposition=\"3\" base64=\"-1.\" Base64:x=\"-1.\"", "", { 0x91, 1, 7, 0, 0xF1 } },
+    };
+
+    const auto loadSaveAndLoad = [this] (const Case& c)
+    {
+        const auto document = "<map mode=\"Logic\" name=\"a&#9;b\tc\"><controls><control id=\"31\" " + c.keys + "/>"
+                              "<control id=\"32\" type=\"&#0000000000099;c\" chan=\"3\" value=\"64\"/>" + c.more + "</controls></map>";
+        const auto file = fileNamed ("read.plix");
+        ASSERT_TRUE (file.replaceWithData (document.data(), document.size()));
+        controllerImage().pianoSettings = factoryPianoSettings;
+
+        ASSERT_TRUE (model().loadMapping (file).wasOk());
+        EXPECT_EQ (controllerImage().pianoSettings, c.piano);
+        EXPECT_EQ (controllerImage().pedalWheelRecords[0][1], 0xB2);
+        const auto loaded = model().getCurrentMapping().getTree().createCopy();
+        EXPECT_EQ (loaded[Keys::name].toString(), "a\tb c");
+
+        const auto saved = fileNamed ("saved.plix");
+        ASSERT_TRUE (model().saveMapping (saved).wasOk());
+        controllerImage().pianoSettings = factoryPianoSettings;
+        ASSERT_TRUE (model().loadMapping (saved).wasOk());
+        EXPECT_TRUE (model().getCurrentMapping().getTree().isEquivalentTo (loaded)) << saved.loadFileAsString();
+        EXPECT_EQ (controllerImage().pianoSettings, c.piano);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        loadSaveAndLoad (c);
+    }
+}
+
+TEST_F (MappingFilesTest, AFifoOrADeviceIsRefusedAtOnce)
+{
+    const ScopedFifo fifo ("mapping.plix");
+    ASSERT_TRUE (fifo.wasCreated());
+
+    model().setProductId (103);
+    const auto before = snapshot();
+
+    for (const auto& file : { fifo.getFile(), juce::File ("/dev/zero"), juce::File ("/dev/null") })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ (model().loadMapping (file).getErrorMessage(), "Could not load mapping data");
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+        EXPECT_TRUE (snapshot() == before);
+    }
+
+    // A regular file in the same place loads.
+    const auto regular = fifo.getFile().getSiblingFile ("regular.plix");
+    ASSERT_TRUE (regular.replaceWithText ("<map mode=\"Cubase\"><controls/></map>"));
+    EXPECT_TRUE (model().loadMapping (regular).wasOk());
+    regular.deleteFile();
 }
 
 TEST_F (MappingFilesTest, FailedSaveLeavesThePreviousFile)

@@ -271,6 +271,69 @@ namespace
         EXPECT_TRUE (firmwareDownloadUrl (firmwares.getChild (2)).isEmpty());
     }
 
+    /** A catalogue is read as any XML reader reads it; binary attributes are refused. */
+    TEST_F (FirmwareCatalogue, DocumentsAreReadAsAnyXmlReaderReadsThem)
+    {
+        struct Case
+        {
+            const char* what;
+            std::string document;
+            const char* failure;     // nullptr: the product's one entry is read
+            const char* fw;          // its "fw"
+        };
+
+        const std::string entry = "<firmware pid=\"101\" name=\"Caf&#233;\" version=\"1.2\" fw=\"orvane3/fw_1_2.bin\"/>";
+        const std::string other = "<firmware pid=\"102\" name=\"B\" version=\"1\" fw=\"b.bin\"/>";
+        const auto declaring = [] (const std::string& encoding) { return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>"; };
+
+        const Case cases[] = {
+            { "binary attribute of a negative length", "<firmwares><firmware pid=\"101\" base64:x=\"-1.\" fw=\"a.bin\"/></firmwares>",
+              "Could not read server response", nullptr },
+            { "binary attribute of 1.5 GB", "<firmwares base64:x=\"300000000.\">" + entry + "</firmwares>", "Could not read server response", nullptr },
+            { "an attribute named base64", "<firmwares base64=\"300000000.\">" + entry + "</firmwares>", nullptr, "orvane3/fw_1_2.bin" },
+            { "product id with leading zeros", "<firmwares><firmware pid=\"&#0000000000049;01\" name=\"Caf\xC3\xA9\" fw=\"x.bin\"/></firmwares>",
+              nullptr, "x.bin" },
+            { "path with a padded reference", "<firmwares><firmware pid=\"101\" name=\"Caf\xC3\xA9\" fw=\"fw&#x000000000005F;2.bin\"/></firmwares>",
+              nullptr, "fw_2.bin" },
+            { "raw tab and line break in the path", "<firmwares><firmware pid=\"101\" name=\"Caf\xC3\xA9\" fw=\"fw\t2\n.bin\"/></firmwares>",
+              nullptr, "fw 2 .bin" },
+            { "text between entries", "<firmwares>\n  text " + other + " more <![CDATA[x]]>\n  " + entry + "tail\n</firmwares>",
+              nullptr, "orvane3/fw_1_2.bin" },
+            { "non-ASCII element names", "<firmw\xC3\xA4res>" + other + "<eintr\xC3\xA4g\xC3\xA9" + entry.substr (9) + "</firmw\xC3\xA4res>",
+              nullptr, "orvane3/fw_1_2.bin" },
+            { "latin1", declaring ("latin1") + "<firmwares><firmware pid=\"101\" name=\"Caf\xE9\" fw=\"l.bin\"/></firmwares>", nullptr, "l.bin" },
+            { "ISO8859-1", declaring ("ISO8859-1") + "<firmwares><firmware pid=\"101\" name=\"Caf\xE9\" fw=\"l.bin\"/></firmwares>", nullptr, "l.bin" },
+            { "ascii", declaring ("ascii") + "<firmwares>" + entry + "</firmwares>", nullptr, "orvane3/fw_1_2.bin" },
+            { "an unknown charset", declaring ("latin-9") + "<firmwares>" + entry + "</firmwares>", "Could not read server response", nullptr },
+        };
+
+        const auto fetchAndCheck = [this] (const Case& c)
+        {
+            serve ("/firmware.xml", Reply::withData (juce::MemoryBlock (c.document.data(), c.document.size())));
+            firmwares = juce::ValueTree ("previous");
+
+            const auto fetched = fetch (101);
+
+            if (c.failure != nullptr)
+            {
+                EXPECT_EQ (fetched.getErrorMessage(), c.failure);
+                EXPECT_EQ (firmwares.getType().toString(), "previous");
+                return;
+            }
+
+            ASSERT_TRUE (fetched.wasOk()) << fetched.getErrorMessage();
+            ASSERT_EQ (firmwares.getNumChildren(), 1);
+            EXPECT_EQ (firmwares.getChild (0)["name"].toString(), juce::String::fromUTF8 ("Caf\xC3\xA9"));
+            EXPECT_EQ (firmwares.getChild (0)["fw"].toString(), c.fw);
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            fetchAndCheck (c);
+        }
+    }
+
     TEST (CatalogueBaseAddress, DefaultsToTheMakersServerAndEndsInASlash)
     {
         EXPECT_EQ (catalogueBaseAddress(), "https://firmware.velkaudioworks.example/");
