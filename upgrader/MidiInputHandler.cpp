@@ -1,6 +1,7 @@
 #include "upgrader/MidiInputHandler.h"
 
 #include "common/NibbleTransport.h"
+#include "common/RegularFileReading.h"
 #include "upgrader/UpgradeProtocol.h"
 #include "upgrader/UpgradeSending.h"
 
@@ -71,19 +72,18 @@ void FirmwareUpgraderBase::MidiInputHandler::loadFirmware (const juce::File& fil
     firmwareSize = 0;
     firmwareFile = file;
 
-    juce::FileInputStream stream (file);
+    // One byte more than the largest image is enough to refuse a file; a huge file is not
+    // read into memory, and its size can't wrap around the 32-bit count. Only a regular file is
+    // read, and opening it never waits: a FIFO or a device leaves an empty image.
+    constexpr auto readLimit = maxImageSize + 1;
+    juce::MemoryBlock data;
 
-    if (! stream.openedOk())
+    if (! readRegularFile (file, readLimit, data))
         return;
 
-    // One byte more than the largest image is enough to refuse a file; a huge file is not
-    // read into memory, and its size can't wrap around the 32-bit count.
-    constexpr auto readLimit = maxImageSize + 1;
-    const auto wanted = (size_t) juce::jlimit ((juce::int64) 0, (juce::int64) readLimit, stream.getTotalLength());
-
-    firmwareData.calloc (wanted + 1);
-    const auto bytesRead = stream.read (firmwareData.get(), (int) wanted);
-    firmwareSize = (std::uint32_t) juce::jmax (0, bytesRead);
+    firmwareData.calloc (data.getSize() + 1);
+    data.copyTo (firmwareData.get(), 0, data.getSize());
+    firmwareSize = (std::uint32_t) data.getSize();
 }
 
 void FirmwareUpgraderBase::MidiInputHandler::clearAcks() noexcept

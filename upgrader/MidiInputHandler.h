@@ -29,7 +29,8 @@ public:
     /** True when both an input and an output are open. */
     bool isOpen() const noexcept;
 
-    /** Reads the whole file as the new image; an unreadable file leaves an empty image. */
+    /** Reads the whole file as the new image; an unreadable file, or anything but a regular file
+        (a FIFO, a device), leaves an empty image. */
     void loadFirmware (const juce::File& file);
 
     /** Runs the upload on the message thread; the result names the first failure. */

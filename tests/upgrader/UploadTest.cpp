@@ -1,8 +1,10 @@
+#include "support/ScopedFifo.h"
 #include "support/SimulatedUnit.h"
 #include "upgrader/MidiInputHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -178,6 +180,30 @@ TEST_F (UpgraderUpload, ImagesOutsideTheSizeLimitsAreRefusedBeforeAnythingIsSent
 
     EXPECT_TRUE (midi.recordedOn (upgradePort).empty());
     EXPECT_TRUE (owner.progress.empty());
+}
+
+TEST_F (UpgraderUpload, OnlyARegularFileIsReadAsTheImageAndNothingIsWaitedFor)
+{
+    const ScopedFifo fifo ("firmware.bin");
+    ASSERT_TRUE (fifo.wasCreated());
+
+    for (const auto& file : { fifo.getFile(), juce::File ("/dev/zero"), juce::File ("/dev/urandom"), fifo.getFile().getParentDirectory() })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        const auto started = std::chrono::steady_clock::now();
+        handler.loadFirmware (file);
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+        EXPECT_EQ (handler.uploadFirmware().getErrorMessage(), "Firmware may not exist!");
+    }
+
+    EXPECT_TRUE (midi.recordedOn (upgradePort).empty());
+
+    // A link to a regular image is read.
+    const auto link = fifo.getFile().getSiblingFile ("link.bin");
+    ASSERT_TRUE (writeImage (512).createSymbolicLink (link, true));
+    handler.loadFirmware (link);
+    EXPECT_TRUE (handler.uploadFirmware().wasOk());
+    link.deleteFile();
 }
 
 TEST_F (UpgraderUpload, NoInputOrNoOutputIsReportedFirst)
