@@ -35,10 +35,14 @@ namespace
         for (int attempt = 0; attempt < reachabilityAttempts; ++attempt)
         {
             // Only the status is asked for; the body is not read.
-            if (HttpFetch::probe (url, catalogueLimits (deadline), &cancellation).wasOk())
+            const auto outcome = HttpFetch::probe (url, catalogueLimits (deadline), &cancellation);
+
+            if (outcome.wasOk())
                 return true;
 
-            if (! cancellation.pause (pauseBetweenAttemptsMs))
+            // A certificate or handshake that failed will fail again.
+            if (outcome.failure == HttpFetch::Failure::secureConnection
+                || ! cancellation.pause (pauseBetweenAttemptsMs, deadline))
                 break;
         }
 

@@ -137,6 +137,12 @@ namespace
             { "InvalidUtf8", { Reply::withData (invalidUtf8) }, unreadable.toRawUTF8(), 2 },
             { "NotXml", { Reply::withBody ("<html><body>index") }, unreadable.toRawUTF8(), 2 },
             { "Empty", { Reply::withBody ("") }, unreadable.toRawUTF8(), 2 },
+            { "PartialContent", { ok.withStatus (206) }, connectionError.toRawUTF8(), 2 },
+            { "Gzip", { ok.gzipped() }, connectionError.toRawUTF8(), 2 },
+            { "CutAndEndedByTheClose", { ok, ok.closeDelimited().cutAfter (100, Reply::Ending::cutAndClose) },
+              unreadable.toRawUTF8(), 2 },
+            { "GarbledStatusLine", { ok.withStatusLine ("HTTP/1.1 2OO OK") }, unavailable.toRawUTF8(), 3 },
+            { "Status999", { ok.withStatus (999) }, unavailable.toRawUTF8(), 3 },
         };
     }
 
@@ -182,12 +188,29 @@ namespace
         EXPECT_EQ (scoped.server.numRequestsFor ("/elsewhere.xml"), 0);
     }
 
-    TEST_F (FirmwareCatalogue, AChunkedCatalogueIsRead)
+    TEST_F (FirmwareCatalogue, ACatalogueIsReadHoweverItsEndIsTold)
     {
-        serve ("/firmware.xml", Reply::withBody (threeEntries).inChunks());
+        // Ended only by the close, a catalogue cut short is not well-formed: the gate refuses it.
+        for (const auto& reply : { Reply::withBody (threeEntries).inChunks(),
+                                   Reply::withBody (threeEntries).closeDelimited(),
+                                   Reply::withBody (threeEntries).closeDelimited().withStatusLine ("HTTP/1.0 200 OK"),
+                                   Reply::withBody (threeEntries).withHeader ("Content-Encoding: identity") })
+        {
+            serve ("/firmware.xml", reply);
+            firmwares = juce::ValueTree ("previous");
 
-        ASSERT_TRUE (fetch (101).wasOk());
-        EXPECT_EQ (firmwares.getNumChildren(), 2);
+            ASSERT_TRUE (fetch (101).wasOk());
+            EXPECT_EQ (firmwares.getNumChildren(), 2);
+        }
+    }
+
+    TEST_F (FirmwareCatalogue, ASecureConnectionThatFailsIsNotTriedAgain)
+    {
+        scoped.server.setGreeting ("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        setCatalogueBaseAddress ("https://127.0.0.1:" + juce::String (scoped.server.getPort()) + "/");
+
+        EXPECT_EQ (fetch (101).getErrorMessage(), unavailable);
+        EXPECT_EQ (requests(), juce::StringArray ("(greeted)"));
     }
 
     TEST_F (FirmwareCatalogue, ATrickledCatalogueEndsWithinItsDeadlineAndKeepsTheMessageLoopRunning)

@@ -286,7 +286,11 @@ namespace
         FailedDownloadCase { "NotFound", Reply::withBody ("<html>not here</html>", 404), 1 },
         FailedDownloadCase { "Stalled", Reply::stalled(), 1 },
         FailedDownloadCase { "ChunkedCutShort", chunkedImage.cutAfter (20000, Reply::Ending::cutAndClose), 3 },
-        FailedDownloadCase { "ChunkedStalledAfterItsChunks", chunkedImage.cutAfter (20000, Reply::Ending::cutAndStall), 1 }),
+        FailedDownloadCase { "ChunkedStalledAfterItsChunks", chunkedImage.cutAfter (20000, Reply::Ending::cutAndStall), 1 },
+        FailedDownloadCase { "CutAndEndedByTheClose", Reply::withData (imageOfSize (5000)).closeDelimited()
+                                                          .cutAfter (3000, Reply::Ending::cutAndClose), 1 },
+        FailedDownloadCase { "PartialContent", Reply::withData (imageOfSize (5000)).withStatus (206), 1 },
+        FailedDownloadCase { "Gzip", Reply::withData (imageOfSize (5000)).gzipped(), 1 }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     TEST_F (WizardUpgradeFailure, AFailedDownloadDoesNotSendThePreviousImageAgain)
