@@ -18,7 +18,8 @@ juce::String catalogueBaseAddress();
 /** Replaces the base address (a "/" is added when missing); an empty text restores the default. */
 void setCatalogueBaseAddress (const juce::String& address);
 
-/** Whether the text can serve as the base address: an http or https address with a host. */
+/** Whether the text can serve as the base address: an http or https address with a host,
+    without user information (in any form, empty included), query or fragment. */
 bool isCatalogueAddress (const juce::String& address);
 
 /** Time-out of every connection to the catalogue server, and of every pause in its answer. */
@@ -48,7 +49,8 @@ bool isServerReachable (const juce::URL& url);
 /** Whether a catalogue's "fw" names a file under the base address: once its escapes are decoded,
     a non-empty relative path without scheme, leading "/", "." or ".." segment, query, fragment,
     backslash or control character (an escaped "/" or "." counts as one); never for a malformed
-    escape or bytes that are not UTF-8. */
+    escape or bytes that are not well-formed UTF-8 (an encoded surrogate half or an overlong form
+    among them). */
 bool isSafeFirmwarePath (const juce::String& fw);
 
 /** The base address followed by the entry's "fw", decoded and encoded again as a URL path; an

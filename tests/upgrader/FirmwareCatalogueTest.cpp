@@ -258,7 +258,11 @@ namespace
                                Case { "fw/Orvane%203%2fV1.2.bin", "fw/Orvane%203/V1.2.bin" },
                                Case { "fw/100%25.bin", "fw/100%25.bin" },
                                Case { "fw/\xc3\xa9t\xc3\xa9.bin", "fw/%C3%A9t%C3%A9.bin" },
-                               Case { "fw/a%5Bb%5D.bin", "fw/a%5Bb%5D.bin" } })
+                               Case { "fw/a%5Bb%5D.bin", "fw/a%5Bb%5D.bin" },
+                               Case { "fw/%ed%9f%bf.bin", "fw/%ED%9F%BF.bin" },
+                               Case { "fw/%ef%bf%bd.bin", "fw/%EF%BF%BD.bin" },
+                               Case { "fw/%f0%9f%8e%b9.bin", "fw/%F0%9F%8E%B9.bin" },
+                               Case { "fw/%f4%8f%bf%bf.bin", "fw/%F4%8F%BF%BF.bin" } })
         {
             EXPECT_TRUE (isSafeFirmwarePath (juce::String::fromUTF8 (c.fw))) << c.fw;
 
@@ -271,7 +275,12 @@ namespace
                                 "//evil.example/fw.bin", "fw.bin?x=1", "fw.bin#top", "a\\fw.bin", "fw\t.bin", "fw\n.bin",
                                 "%2e%2e/fw.bin", "a/%2E/fw.bin", "a%2F..%2Ffw.bin", "%2Ffw.bin", "fw%3Fx=1.bin", "fw%23.bin",
                                 "a%5Cfw.bin", "fw%00.bin", "fw%0A.bin", "fw%ff.bin", "fw%.bin", "fw%2.bin", "fw%zz.bin",
-                                "c:fw.bin", "c%3Afw.bin" })
+                                "c:fw.bin", "c%3Afw.bin",
+                                // Not well-formed UTF-8 once decoded: surrogate halves, overlong forms, beyond
+                                // U+10FFFF, a sequence cut short.
+                                "fw%ed%a0%80.bin", "fw%ed%bf%bf.bin", "fw%c0%af.bin", "fw%e0%80%af.bin",
+                                "fw%f0%80%80%af.bin", "fw%f4%90%80%80.bin", "fw%f8%88%80%80%80.bin", "fw%c3.bin",
+                                "fw%e2%82.bin" })
         {
             EXPECT_FALSE (isSafeFirmwarePath (fw)) << fw;
 
@@ -292,6 +301,18 @@ namespace
         EXPECT_EQ (firmwareDownloadUrl (firmwares.getChild (0)).toString (false), scoped.server.getBaseAddress() + "orvane3/a.bin");
         EXPECT_TRUE (firmwareDownloadUrl (firmwares.getChild (1)).isEmpty());
         EXPECT_TRUE (firmwareDownloadUrl (firmwares.getChild (2)).isEmpty());
+    }
+
+    TEST (CatalogueBaseAddress, IsAWebAddressWithoutUserInformationQueryOrFragment)
+    {
+        for (auto* address : { "https://firmware.example/", "http://127.0.0.1:8080/catalogue", "https://firmware.example/a;b/" })
+            EXPECT_TRUE (isCatalogueAddress (address)) << address;
+
+        for (auto* address : { "http://@127.0.0.1:8080/", "http://:@127.0.0.1:8080/", "https://user@firmware.example/",
+                               "https://user:secret@firmware.example/", "https://firmware.example/?x=1",
+                               "https://firmware.example/base?", "https://firmware.example/#top", "https://firmware.example/#",
+                               "ftp://firmware.example/", "firmware.example" })
+            EXPECT_FALSE (isCatalogueAddress (address)) << address;
     }
 
     TEST (CatalogueBaseAddress, DefaultsToTheMakersServerAndEndsInASlash)
