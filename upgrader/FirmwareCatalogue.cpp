@@ -22,9 +22,11 @@ namespace
     constexpr int reachabilityAttempts = 3;
     constexpr int pauseBetweenAttemptsMs = 50;
 
-    /** How often a caller on the message thread looks whether the request has ended. */
-    constexpr int pollMs = 32;
+    /** A caller on the message thread notices the end of a request as soon as it comes. */
+    constexpr int pollMs = 0;
 
+    /** A catalogue whose end only the close told is taken: cut short, it is not well-formed XML
+        (its root is not closed), and the gate refuses it. */
     HttpFetch::Limits catalogueLimits (HttpFetch::Clock::time_point deadline, size_t maxBytes = 0)
     {
         return { catalogueTimeoutMs, deadline, catalogueMaxRedirects, maxBytes };

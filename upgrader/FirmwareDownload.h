@@ -21,6 +21,9 @@ public:
     /** Valid once finished. */
     juce::Result getResult() const           { return task.getResult(); }
 
+    /** Waits for the result, looking every `pollMs`; see BackgroundTask::waitForResult. */
+    juce::Result waitForResult (int pollMs)  { return task.waitForResult (pollMs); }
+
     static constexpr int attempts = 3;
     static constexpr int timeoutMs = 5000;
     static constexpr int deadlineMs = 50000;
