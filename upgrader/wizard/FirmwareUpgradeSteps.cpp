@@ -49,6 +49,20 @@ namespace
         return name.matchesWildcard (normalModeUnitPattern, true);
     }
 
+    /** Where the file chooser starts: at the last local file chosen, in its folder when the file
+        has gone, else in the home folder. (A downloaded image lay in a private folder that is
+        removed with it.) */
+    juce::File fileChooserStart (const juce::File& lastLocalFile)
+    {
+        if (lastLocalFile.existsAsFile())
+            return lastLocalFile;
+
+        if (lastLocalFile != juce::File() && lastLocalFile.getParentDirectory().isDirectory())
+            return lastLocalFile.getParentDirectory();
+
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    }
+
     /** The enter-upgrade SysEx for the product: the short form for 26 and 81, else the long form. */
     juce::MidiMessage enterUpgradeMessage (int productId)
     {
@@ -405,7 +419,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
 
     if (chooseLocalFile)
     {
-        const auto chosen = chooseFileToOpen ("Choose The Firmware File", firmwareFile, "*.bin");
+        const auto chosen = chooseFileToOpen ("Choose The Firmware File", fileChooserStart (localFirmwareFile), "*.bin");
 
         if (chosen == juce::File())
         {
@@ -413,7 +427,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
         }
         else
         {
-            firmwareFile = chosen;
+            firmwareFile = localFirmwareFile = chosen;
 
             if (isMatchingFirmwareFile (firmwareFile.getFileNameWithoutExtension().toLowerCase().trim(), handler().getModelCode()))
             {
