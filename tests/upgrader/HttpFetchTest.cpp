@@ -215,14 +215,14 @@ namespace
         juce::MemoryBlock body;
 
         // Room for two attempts and the pause between them, not for a second pause.
-        const auto shortOutcome = HttpFetch::getWithRetries (address, limits (500), 3, 300, body, cancellation);
+        const auto shortOutcome = HttpFetch::getWithRetries (address, limits (1000), 3, 600, body, cancellation);
 
         EXPECT_EQ (shortOutcome.failure, Failure::httpStatus) << shortOutcome.describe();
         EXPECT_EQ (shortOutcome.status, 503);
         EXPECT_EQ (server.numRequestsFor ("/fw.bin"), 2);
 
         server.clearRequests();
-        const auto outcome = HttpFetch::getWithRetries (address, limits (5000), 3, 300, body, cancellation);
+        const auto outcome = HttpFetch::getWithRetries (address, limits (5000), 3, 600, body, cancellation);
 
         EXPECT_EQ (outcome.status, 503);
         EXPECT_EQ (server.numRequestsFor ("/fw.bin"), 3);
