@@ -37,12 +37,13 @@ juce::String catalogueDocumentName (int productId);
 /** Fetches the catalogue and reduces `firmwares` to the entries of the product (at least one on
     success). The failures before the document is converted leave `firmwares` untouched.
     The server is talked to on a thread of its own; called on the message thread, this keeps the
-    message loop running meanwhile and stops the request as soon as `shouldStop` (when given)
-    says so. */
+    message loop running meanwhile, notices the end of the request when it comes, and stops the
+    request as soon as `shouldStop` (when given) says so or the application is asked to quit. */
 juce::Result fetchFirmwareList (int productId, juce::ValueTree& firmwares,
                                 const std::function<bool()>& shouldStop = {});
 
-/** Up to three GET attempts, 50 ms apart; true at the first 2xx answer. Runs as
+/** Up to three GET attempts, 50 ms apart (a failed certificate or TLS handshake is not tried
+    again, and no attempt starts past the deadline); true at the first 2xx answer. Runs as
     `fetchFirmwareList` does, keeping the message loop alive. */
 bool isServerReachable (const juce::URL& url);
 

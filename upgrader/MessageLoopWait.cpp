@@ -14,7 +14,7 @@ bool isMessageThread()
 bool isQuitting()
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager == nullptr || messageManager->hasStopMessageBeenSent();
+    return messageManager != nullptr && messageManager->hasStopMessageBeenSent();
 }
 
 bool runFor (int milliseconds)
