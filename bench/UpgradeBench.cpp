@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-/** A full-size firmware upload to a simulated unit that answers at once: the time is set by the
-    engine's own sending and by its waits in 33 ms message-loop ticks. The floor is one tick for
-    each of the 124 packets.
+/** A full-size firmware upload to a simulated unit that answers after 2 ms, as the wizard's
+    benchmark has it: the time is set by the engine's own sending and by its waits in 33 ms
+    message-loop ticks. The floor is one tick for each of the 124 packets.
 */
 namespace
 {

@@ -4,11 +4,16 @@
 #include "upgrader/MidiInputHandler.h"
 #include "upgrader/UpgradeProtocol.h"
 
-/** The upload engine on its own with a simulated unit that answers at once, as the benchmarks
-    measure it (also against the whole wizard). */
+/** The upload engine on its own with a simulated unit, as the benchmarks measure it (also
+    against the whole wizard). */
 namespace UploadRig
 {
     using Handler = velk::FirmwareUpgraderBase::MidiInputHandler;
+
+    /** A unit that answers at once races the engine's first test of each acknowledgement, and
+        the outcome swings with the machine's load; a unit that takes 2 ms (a real one takes
+        longer to write its flash) makes every packet cost one 33 ms wait tick. */
+    constexpr int unitReplyDelayMs = 2;
 
     class QuietOwner final : public velk::UploadOwner
     {
@@ -24,7 +29,7 @@ namespace UploadRig
     {
         explicit Rig (const juce::File& image)
         {
-            unit.setReplyDelay (0);
+            unit.setReplyDelay (unitReplyDelayMs);
             unit.enterUpgradeMode();
             handler.open ("Velk firmware upgrade 1");
             handler.loadFirmware (image);

@@ -17,10 +17,7 @@ namespace
 {
     using Wizard = velk::FirmwareUpgradeComponent;
 
-    /** A unit that answers at once races the engine's first test of each acknowledgement, and
-        the outcome swings with the machine's load; a unit that takes 2 ms (a real one takes
-        longer to write its flash) makes every packet cost one 33 ms wait tick in both runs. */
-    constexpr int unitReplyDelayMs = 2;
+    using UploadRig::unitReplyDelayMs;
 
     /** The steps' fixed waits on this path: Erase 100 + 100 + one 500 ms poll until the unit
         shows, Activate 50 + 10, Upgrade 800 + 600 + 300 + 600. */
@@ -96,7 +93,6 @@ namespace
             // The engine alone.
             {
                 UploadRig::Rig rig (file.getFile());
-                rig.unit.setReplyDelay (unitReplyDelayMs);
                 engineMs += timeMs ([&] { rig.handler.uploadFirmware(); });
             }
 

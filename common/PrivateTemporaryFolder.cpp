@@ -2,10 +2,25 @@
 
 #include <cstdlib>
 
+namespace
+{
+    /** TMPDIR when it names an absolute folder that exists; the system's own folder otherwise
+        (an empty or relative TMPDIR would put the folder at the root or beside the program). */
+    juce::File temporaryFolder()
+    {
+        const auto* variable = std::getenv ("TMPDIR");
+        const auto path = variable != nullptr ? juce::String::fromUTF8 (variable) : juce::String();
+
+        if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
+            return juce::File (path);
+
+        return juce::File ("/tmp");
+    }
+}
+
 PrivateTemporaryFolder::PrivateTemporaryFolder()
 {
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("orvane-plix-XXXXXX").getFullPathName().toStdString();
+    auto pattern = temporaryFolder().getChildFile ("orvane-plix-XXXXXX").getFullPathName().toStdString();
 
     if (::mkdtemp (pattern.data()) != nullptr)
         folder = juce::File (pattern);

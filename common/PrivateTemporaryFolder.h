@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** A new folder in the system's temporary folder that only this user can enter: its name is
+/** A new folder in the temporary folder (TMPDIR when it names an absolute folder that exists,
+    else "/tmp") that only this user can enter: its name is
     chosen at random and it is created exclusively, with mode 0700, so no other account can guess
     it, place a file or link in it beforehand, or read what is written there. It is removed with
     everything in it when the object goes.

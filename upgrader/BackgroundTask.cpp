@@ -1,6 +1,6 @@
 #include "upgrader/BackgroundTask.h"
 
-#include <juce_events/juce_events.h>
+#include "upgrader/MessageLoopWait.h"
 
 namespace
 {
@@ -11,7 +11,12 @@ namespace
 BackgroundTask::BackgroundTask (const juce::String& name, Job jobToRun)
     : juce::Thread (name), job (std::move (jobToRun))
 {
-    startThread();
+    // Without a thread the job never runs: the task is over at once, so no caller waits for it.
+    if (! startThread())
+    {
+        result = juce::Result::fail ("Could not start a thread for: " + name);
+        finished = true;
+    }
 }
 
 BackgroundTask::~BackgroundTask()
@@ -32,23 +37,30 @@ void BackgroundTask::cancel()
     cancellation.cancel();
 }
 
-juce::Result BackgroundTask::waitForResult (int sliceMs, const std::function<bool()>& shouldStop)
+juce::Result BackgroundTask::waitForResult (int pollMs, const std::function<bool()>& shouldStop)
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    const auto onMessageThread = messageManager != nullptr && messageManager->isThisTheMessageThread();
+    const auto isOver = [this, &shouldStop] { return isFinished() || (shouldStop != nullptr && shouldStop()); };
 
-    while (! isFinished())
+    if (MessageLoopWait::isMessageThread())
     {
-        if (shouldStop != nullptr && shouldStop())
-            cancel();
-
-        if (onMessageThread)
-            messageManager->runDispatchLoopUntil (sliceMs);
-        else
-            waitForThreadToExit (sliceMs);
+        // The loop stops running once the application quits: the wait ends with it.
+        for (auto loopRuns = true; loopRuns && ! isOver();)
+            loopRuns = pollMs > 0 ? MessageLoopWait::runFor (pollMs) : MessageLoopWait::runUntil (isOver);
+    }
+    else
+    {
+        while (! isOver())
+            waitForThreadToExit (juce::jmax (1, pollMs));
     }
 
-    return getResult();
+    // Stopped or quitting: the job is cancelled and ends within moments.
+    if (! isFinished())
+    {
+        cancel();
+        waitForThreadToExit (longestStopMs);
+    }
+
+    return isFinished() ? getResult() : juce::Result::fail ("Cancelled");
 }
 
 void BackgroundTask::run()

@@ -22,9 +22,11 @@ namespace
     constexpr int reachabilityAttempts = 3;
     constexpr int pauseBetweenAttemptsMs = 50;
 
-    /** How often a caller on the message thread looks whether the request has ended. */
-    constexpr int pollMs = 32;
+    /** A caller on the message thread notices the end of a request as soon as it comes. */
+    constexpr int pollMs = 0;
 
+    /** A catalogue whose end only the close told is taken: cut short, it is not well-formed XML
+        (its root is not closed), and the gate refuses it. */
     HttpFetch::Limits catalogueLimits (HttpFetch::Clock::time_point deadline, size_t maxBytes = 0)
     {
         return { catalogueTimeoutMs, deadline, catalogueMaxRedirects, maxBytes };
@@ -35,10 +37,14 @@ namespace
         for (int attempt = 0; attempt < reachabilityAttempts; ++attempt)
         {
             // Only the status is asked for; the body is not read.
-            if (HttpFetch::probe (url, catalogueLimits (deadline), &cancellation).wasOk())
+            const auto outcome = HttpFetch::probe (url, catalogueLimits (deadline), &cancellation);
+
+            if (outcome.wasOk())
                 return true;
 
-            if (! cancellation.pause (pauseBetweenAttemptsMs))
+            // A certificate or handshake that failed will fail again.
+            if (outcome.failure == HttpFetch::Failure::secureConnection
+                || ! cancellation.pause (pauseBetweenAttemptsMs, deadline))
                 break;
         }
 
@@ -84,6 +90,46 @@ namespace
         return true;
     }
 
+    /** Whether the bytes are UTF-8 as the standard has it: shortest forms only, no surrogate
+        halves, nothing above U+10FFFF. */
+    bool isStrictUtf8 (const unsigned char* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = bytes[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            // The sequence's length and the range its second byte must lie in.
+            size_t length = 0;
+            unsigned char low = 0x80, high = 0xbf;
+
+            if (lead >= 0xc2 && lead <= 0xdf)       { length = 2; }
+            else if (lead == 0xe0)                  { length = 3; low = 0xa0; }
+            else if (lead == 0xed)                  { length = 3; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef)  { length = 3; }
+            else if (lead == 0xf0)                  { length = 4; low = 0x90; }
+            else if (lead == 0xf4)                  { length = 4; high = 0x8f; }
+            else if (lead >= 0xf1 && lead <= 0xf3)  { length = 4; }
+            else                                    { return false; }
+
+            if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+                return false;
+
+            for (size_t k = 2; k < length; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += length;
+        }
+
+        return true;
+    }
+
     /** The "fw" path with its escapes decoded, when it is safe (see isSafeFirmwarePath); else empty. */
     juce::String decodedFirmwarePath (const juce::String& fw)
     {
@@ -95,7 +141,7 @@ namespace
         const auto* data = static_cast<const char*> (bytes.getData());
         const auto size = bytes.getDataSize();
 
-        if (std::memchr (data, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+        if (std::memchr (data, 0, size) != nullptr || ! isStrictUtf8 (static_cast<const unsigned char*> (bytes.getData()), size))
             return {};
 
         const auto path = juce::String::fromUTF8 (data, (int) size);
@@ -151,7 +197,9 @@ void setCatalogueBaseAddress (const juce::String& address)
 
 bool isCatalogueAddress (const juce::String& address)
 {
-    return HttpFetch::isWebAddress (address);
+    // The catalogue's addresses are made by appending to the base: a query or a fragment in it
+    // would take in what is appended.
+    return HttpFetch::isWebAddress (address) && ! address.containsAnyOf ("?#");
 }
 
 juce::String catalogueDocumentName (int productId)

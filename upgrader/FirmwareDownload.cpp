@@ -30,29 +30,20 @@ juce::Result FirmwareDownload::download (const juce::URL& address, const juce::F
     if (target == juce::File())
         return juce::Result::fail ("No file to write");
 
-    const HttpFetch::Limits limits { timeoutMs, HttpFetch::deadlineIn (deadlineMs), maxRedirects,
-                                     UpgradeProtocol::maxImageSize };
-    HttpFetch::Outcome outcome;
+    // Only a whole image counts: its end must be told by the answer, not by a close that may
+    // have come early.
+    HttpFetch::Limits limits { timeoutMs, HttpFetch::deadlineIn (deadlineMs), maxRedirects, UpgradeProtocol::maxImageSize };
+    limits.needsKnownLength = true;
 
-    for (int attempt = 0; attempt < attempts; ++attempt)
-    {
-        if (attempt > 0 && ! cancellation.pause (pauseBetweenAttemptsMs))
-            return juce::Result::fail ("Cancelled");
+    juce::MemoryBlock image;
+    const auto outcome = HttpFetch::getWithRetries (address, limits, attempts, pauseBetweenAttemptsMs, image, cancellation);
 
-        juce::MemoryBlock image;
-        outcome = HttpFetch::get (address, limits, image, &cancellation);
+    if (outcome.wasOk())
+        return replaceFileContents (target, image) ? juce::Result::ok()
+                                                   : juce::Result::fail ("Could not write " + target.getFullPathName());
 
-        if (outcome.wasOk())
-            return replaceFileContents (target, image)
-                       ? juce::Result::ok()
-                       : juce::Result::fail ("Could not write " + target.getFullPathName());
-
-        if (outcome.failure == HttpFetch::Failure::tooLarge)
-            return juce::Result::fail ("Larger than any firmware image");
-
-        if (! outcome.isWorthRetrying())
-            break;
-    }
+    if (outcome.failure == HttpFetch::Failure::tooLarge)
+        return juce::Result::fail ("Larger than any firmware image");
 
     return juce::Result::fail (outcome.describe());
 }

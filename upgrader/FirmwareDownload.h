@@ -3,11 +3,13 @@
 #include "upgrader/BackgroundTask.h"
 
 /** Downloads a firmware image to a file on a thread of its own, so the caller's message loop
-    keeps running. Each connection has a time-out, the whole download a deadline, only a whole 2xx
-    answer counts, and a body larger than the largest image is refused. A refused or dropped
-    connection, a transfer broken off and a server error (5xx) are tried again, up to three
-    attempts in all; a 4xx answer, a refused redirect or a time-out is final. On failure the file
-    is removed. Destroying a download stops its transfer at once.
+    keeps running. Each connection has a time-out, the whole download a deadline (the pauses
+    between attempts included). Only a whole image counts: a 200 answer whose body is sent as it
+    is (no coding) and whose end the answer tells (a Content-Length, chunks, or HTTP/2), received
+    to that end and no larger than the largest image. A refused or dropped connection, a transfer
+    broken off and a server error (500 to 599) are tried again, up to three attempts in all;
+    anything else is final. On failure the file is removed. Destroying a download stops its
+    transfer at once.
 */
 class FirmwareDownload final
 {
@@ -18,6 +20,9 @@ public:
     bool isFinished() const noexcept         { return task.isFinished(); }
     /** Valid once finished. */
     juce::Result getResult() const           { return task.getResult(); }
+
+    /** Waits for the result, looking every `pollMs`; see BackgroundTask::waitForResult. */
+    juce::Result waitForResult (int pollMs)  { return task.waitForResult (pollMs); }
 
     static constexpr int attempts = 3;
     static constexpr int timeoutMs = 5000;

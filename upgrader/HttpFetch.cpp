@@ -28,6 +28,15 @@ namespace
         return url;
     }
 
+    /** Whether a parsed address has the part at all, even an empty one ("http://@host/"). */
+    bool hasPart (CURLU* url, CURLUPart part)
+    {
+        char* text = nullptr;
+        const auto found = curl_url_get (url, part, &text, 0) == CURLUE_OK;
+        curl_free (text);
+        return found;
+    }
+
     /** One part of a parsed address; empty when the address has none. */
     juce::String partOf (CURLU* url, CURLUPart part, unsigned int flags = 0)
     {
@@ -47,7 +56,10 @@ namespace
         juce::String scheme, host, port;
         bool hasUserInfo = false;
 
-        bool isWeb() const      { return (scheme == "http" || scheme == "https") && host.isNotEmpty(); }
+        bool isWeb() const
+        {
+            return (scheme == "http" || scheme == "https") && host.isNotEmpty() && ! hasUserInfo;
+        }
     };
 
     Endpoint endpointOf (CURLU* url)
@@ -59,8 +71,8 @@ namespace
         endpoint.scheme = partOf (url, CURLUPART_SCHEME).toLowerCase();
         endpoint.host = partOf (url, CURLUPART_HOST).toLowerCase();
         endpoint.port = partOf (url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
-        endpoint.hasUserInfo = partOf (url, CURLUPART_USER).isNotEmpty()
-                            || partOf (url, CURLUPART_PASSWORD).isNotEmpty();
+        // Empty user information ("@", ":@") still makes libcurl send credentials.
+        endpoint.hasUserInfo = hasPart (url, CURLUPART_USER) || hasPart (url, CURLUPART_PASSWORD);
         return endpoint;
     }
 
@@ -74,9 +86,30 @@ namespace
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     }
 
+    /** What a probe counts as success. */
     bool isSuccessStatus (int status) noexcept
     {
         return status >= 200 && status <= 299;
+    }
+
+    /** The one status whose body is the whole resource: a 206 holds a part of it, and the other
+        2xx answers hold no body or another one. */
+    bool isWholeBodyStatus (int status) noexcept
+    {
+        return status == 200;
+    }
+
+    bool isSecureConnectionFailure (CURLcode code) noexcept
+    {
+        for (auto tlsFailure : { CURLE_SSL_CONNECT_ERROR, CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_CERTPROBLEM,
+                                 CURLE_SSL_CIPHER, CURLE_SSL_CACERT_BADFILE, CURLE_SSL_CRL_BADFILE,
+                                 CURLE_SSL_ISSUER_ERROR, CURLE_SSL_PINNEDPUBKEYNOTMATCH, CURLE_SSL_INVALIDCERTSTATUS,
+                                 CURLE_SSL_ENGINE_NOTFOUND, CURLE_SSL_ENGINE_SETFAILED, CURLE_SSL_ENGINE_INITFAILED,
+                                 CURLE_SSL_CLIENTCERT, CURLE_USE_SSL_FAILED })
+            if (code == tlsFailure)
+                return true;
+
+        return false;
     }
 
     /** How a transfer that libcurl ended with an error failed; `answered`: a status had arrived. */
@@ -85,8 +118,16 @@ namespace
         if (code == CURLE_OPERATION_TIMEDOUT)
             return Failure::timedOut;
 
-        if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
+        if (code == CURLE_URL_MALFORMAT)
             return Failure::badAddress;
+
+        // The scheme was checked before the request, so this is libcurl refusing the answer: a
+        // status line that is not HTTP's.
+        if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY)
+            return Failure::badAnswer;
+
+        if (isSecureConnectionFailure (code))
+            return Failure::secureConnection;
 
         const auto cutShort = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR
                            || code == CURLE_HTTP2 || code == CURLE_HTTP2_STREAM;
@@ -99,21 +140,25 @@ namespace
 bool Outcome::isWorthRetrying() const noexcept
 {
     return failure == Failure::noConnection || failure == Failure::brokenOff
-        || (failure == Failure::httpStatus && status >= 500);
+        || (failure == Failure::httpStatus && status >= 500 && status <= 599);
 }
 
 juce::String Outcome::describe() const
 {
     switch (failure)
     {
-        case Failure::none:          return "OK";
-        case Failure::badAddress:    return "Not a web address";
-        case Failure::noConnection:  return "No answer";
-        case Failure::brokenOff:     return "Transfer broken off";
-        case Failure::timedOut:      return "Timed out";
-        case Failure::httpStatus:    return "HTTP status " + juce::String (status);
-        case Failure::tooLarge:      return "Too large";
-        case Failure::cancelled:     return "Cancelled";
+        case Failure::none:              return "OK";
+        case Failure::badAddress:        return "Not a web address";
+        case Failure::noConnection:      return "No answer";
+        case Failure::secureConnection:  return "Secure connection failed";
+        case Failure::badAnswer:         return "Not an HTTP answer";
+        case Failure::brokenOff:         return "Transfer broken off";
+        case Failure::timedOut:          return "Timed out";
+        case Failure::httpStatus:        return "HTTP status " + juce::String (status);
+        case Failure::encoded:           return "Encoded answer";
+        case Failure::unknownLength:     return "Answer without a known length";
+        case Failure::tooLarge:          return "Too large";
+        case Failure::cancelled:         return "Cancelled";
     }
 
     return {};
@@ -139,15 +184,76 @@ bool Cancellation::isCancelled() const
     return cancelled;
 }
 
-bool Cancellation::pause (int milliseconds) const
+bool Cancellation::pause (int milliseconds, Clock::time_point deadline) const
 {
+    const auto end = Clock::now() + std::chrono::milliseconds (milliseconds);
+
+    if (end >= deadline)
+        return false;
+
     std::unique_lock<std::mutex> guard (lock);
-    return ! woken.wait_for (guard, std::chrono::milliseconds (milliseconds), [this] { return cancelled; });
+    return ! woken.wait_until (guard, end, [this] { return cancelled; });
 }
 
 Clock::time_point deadlineIn (int milliseconds)
 {
     return Clock::now() + std::chrono::milliseconds (milliseconds);
+}
+
+//==============================================================================
+namespace
+{
+    /** What the head of one answer says about its body and where it leads. */
+    struct AnswerHead
+    {
+        /** HTTP/2 and later end every body with a frame of their own. */
+        bool framedByVersion = false;
+        bool hasContentLength = false;
+        bool chunked = false;
+        /** A content or transfer coding other than identity (and chunked) was applied. */
+        bool encoded = false;
+        /** The first Location header. */
+        juce::String location;
+
+        /** Takes one line of the head. A status line starts the head of another answer: interim
+            (1xx) answers come before the final one, and nothing of theirs counts for it. */
+        void take (const juce::String& line)
+        {
+            if (line.startsWith ("HTTP/"))
+            {
+                *this = {};
+                framedByVersion = line.fromFirstOccurrenceOf ("/", false, false).getIntValue() >= 2;
+                return;
+            }
+
+            const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
+            const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
+
+            if (name.equalsIgnoreCase ("Location"))
+            {
+                if (location.isEmpty())
+                    location = value;
+            }
+            else if (name.equalsIgnoreCase ("Content-Length"))
+            {
+                hasContentLength = true;
+            }
+            else if (name.equalsIgnoreCase ("Content-Encoding") || name.equalsIgnoreCase ("Transfer-Encoding"))
+            {
+                const auto isTransferCoding = name.equalsIgnoreCase ("Transfer-Encoding");
+
+                for (auto coding : juce::StringArray::fromTokens (value, ",", {}))
+                {
+                    coding = coding.trim();
+
+                    if (isTransferCoding && coding.equalsIgnoreCase ("chunked"))
+                        chunked = true;
+                    else if (coding.isNotEmpty() && ! coding.equalsIgnoreCase ("identity"))
+                        encoded = true;
+                }
+            }
+        }
+    };
 }
 
 //==============================================================================
@@ -207,18 +313,21 @@ public:
         const auto ended = perform();
 
         const auto status = currentStatus();
-        const Outcome answered { isSuccessStatus (status) ? Failure::none : Failure::httpStatus, status };
+        const auto counts = body != nullptr ? isWholeBodyStatus (status) : isSuccessStatus (status);
+        const Outcome answered { counts ? Failure::none : Failure::httpStatus, status };
 
-        if (isRedirectStatus (answered.status))
-            redirect = resolve (location);
+        if (isRedirectStatus (status))
+            redirect = resolve (head.location);
 
         switch (stop)
         {
-            case Stop::answered:   return answered;
-            case Stop::tooLarge:   return { Failure::tooLarge, answered.status };
-            case Stop::timedOut:   return { Failure::timedOut, answered.status };
-            case Stop::cancelled:  return { Failure::cancelled, answered.status };
-            case Stop::none:       break;
+            case Stop::answered:       return answered;
+            case Stop::encoded:        return { Failure::encoded, status };
+            case Stop::unknownLength:  return { Failure::unknownLength, status };
+            case Stop::tooLarge:       return { Failure::tooLarge, status };
+            case Stop::timedOut:       return { Failure::timedOut, status };
+            case Stop::cancelled:      return { Failure::cancelled, status };
+            case Stop::none:           break;
         }
 
         if (ended == CURLE_OK)
@@ -229,7 +338,7 @@ public:
 
 private:
     /** Why the transfer was ended before libcurl finished it. */
-    enum class Stop { none, answered, tooLarge, timedOut, cancelled };
+    enum class Stop { none, answered, encoded, unknownLength, tooLarge, timedOut, cancelled };
 
     bool setOptions()
     {
@@ -321,27 +430,46 @@ private:
         return (int) status;
     }
 
+    /** Whether the body's end will be told by the answer itself, not only by the close. */
+    bool isLengthKnown() const
+    {
+        // libcurl's own reading of the length: -1 when it has none it will hold the body to.
+        curl_off_t length = -1;
+        curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+
+        return head.framedByVersion || head.chunked || (head.hasContentLength && length >= 0);
+    }
+
+    /** At the blank line that ends a head: whether the transfer goes on (`stop` says why not). */
+    bool continuesAfterHead()
+    {
+        const auto status = currentStatus();
+
+        if (status < 200)
+            return true; // an interim answer; the final one follows
+
+        if (body == nullptr || ! isWholeBodyStatus (status))
+            stop = Stop::answered;
+        else if (head.encoded)
+            stop = Stop::encoded;
+        else if (limits.needsKnownLength && ! isLengthKnown())
+            stop = Stop::unknownLength;
+
+        return stop == Stop::none;
+    }
+
     static size_t onHeader (char* data, size_t size, size_t count, void* userData)
     {
         auto& transfer = *static_cast<Transfer*> (userData);
         const auto bytes = size * count;
         transfer.lastActivity = Clock::now();
 
-        const auto line = juce::String::fromUTF8 (data, (int) bytes);
-
-        if (line.startsWithIgnoreCase ("Location:") && transfer.location.isEmpty())
-            transfer.location = line.fromFirstOccurrenceOf (":", false, false).trim();
-
-        // The blank line that ends the head of a final (not 1xx) answer: the status is known.
         const auto isEndOfHead = (bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n');
 
-        if (isEndOfHead && transfer.currentStatus() >= 200
-            && (transfer.body == nullptr || ! isSuccessStatus (transfer.currentStatus())))
-        {
-            transfer.stop = Stop::answered;
-            return 0;
-        }
+        if (isEndOfHead)
+            return transfer.continuesAfterHead() ? bytes : 0;
 
+        transfer.head.take (juce::String::fromUTF8 (data, (int) bytes).trimEnd());
         return bytes;
     }
 
@@ -377,8 +505,8 @@ private:
     CURLM* multi = nullptr;
     Clock::time_point lastActivity;
     Stop stop = Stop::none;
-    /** The first Location header of the answer. */
-    juce::String location;
+    /** The head of the answer being received (the final one, once interim ones have passed). */
+    AnswerHead head;
 
     JUCE_DECLARE_NON_COPYABLE (Transfer)
 };
@@ -415,6 +543,22 @@ Outcome get (const juce::URL& url, const Limits& limits, juce::MemoryBlock& body
 
     if (! outcome.wasOk())
         body.reset();
+
+    return outcome;
+}
+
+Outcome getWithRetries (const juce::URL& url, const Limits& limits, int attempts, int pauseMs,
+                        juce::MemoryBlock& body, Cancellation& cancellation)
+{
+    auto outcome = get (url, limits, body, &cancellation);
+
+    for (int attempt = 1; attempt < attempts && outcome.isWorthRetrying(); ++attempt)
+    {
+        if (! cancellation.pause (pauseMs, limits.deadline))
+            return cancellation.isCancelled() ? Outcome { Failure::cancelled, outcome.status } : outcome;
+
+        outcome = get (url, limits, body, &cancellation);
+    }
 
     return outcome;
 }

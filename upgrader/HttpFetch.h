@@ -12,12 +12,15 @@
     deadline for the whole request, redirects included; both are checked while a read waits, so a
     server that trickles its answer cannot hold a request beyond them. Another thread can stop a
     request at once through its `Cancellation`. A transfer counts only when it ended cleanly:
-    a body cut short, with or without a length, is a failure.
+    a body cut short, with or without a length, is a failure. A body counts only from a 200
+    answer, as it was sent (no content or transfer coding other than identity and chunked; none
+    is asked for), and, when the caller says so, only when its end was told by the answer itself
+    (a Content-Length, chunks, or HTTP/2 and later) rather than by the close of the connection.
 
-    Redirects are followed by hand, judged by the scheme, host and port that libcurl would connect
-    to: an https address may lead to any https address (its certificate is verified); an http
-    address only to the same scheme, host and port; never from https to http, and never to an
-    address with user information.
+    No request goes to an address with user information, in any form. Redirects are followed by
+    hand, judged by the scheme, host and port that libcurl would connect to: an https address may
+    lead to any https address (its certificate is verified); an http address only to the same
+    scheme, host and port; never from https to http. Only the final answer's Location is taken.
 */
 namespace HttpFetch
 {
@@ -26,11 +29,15 @@ namespace HttpFetch
     enum class Failure
     {
         none,
-        badAddress,        ///< not an http or https address
+        badAddress,        ///< not an http or https address with a host and without user information
         noConnection,      ///< refused, unresolved, or closed before any answer
+        secureConnection,  ///< the TLS handshake or the server's certificate failed
+        badAnswer,         ///< an answer that is not HTTP (a garbled status line)
         brokenOff,         ///< the answer ended before it was complete
         timedOut,          ///< a pause longer than the time-out, or past the deadline
-        httpStatus,        ///< an answer other than 2xx (a redirect that was not followed among them)
+        httpStatus,        ///< a status that does not count (a redirect that was not followed among them)
+        encoded,           ///< a body in a coding that was not asked for
+        unknownLength,     ///< a body whose end only the close of the connection would tell
         tooLarge,          ///< a body longer than the caller takes
         cancelled          ///< stopped through the request's `Cancellation`
     };
@@ -44,7 +51,9 @@ namespace HttpFetch
         bool wasOk() const noexcept          { return failure == Failure::none; }
 
         /** Whether a second attempt may do better: no connection, a transfer broken off or a
-            server error (5xx). A time-out, a 4xx answer or a refused redirect will not change. */
+            server error (500 to 599). Anything else will not change: a time-out, a failed
+            certificate or handshake, an answer that is not HTTP, any other status, a refused
+            redirect or a body the caller does not take. */
         bool isWorthRetrying() const noexcept;
 
         /** A short English description, for results that are not shown to users as such. */
@@ -60,8 +69,9 @@ namespace HttpFetch
         void cancel();
         bool isCancelled() const;
 
-        /** Waits up to the time; false when cancelled before or during the wait. */
-        bool pause (int milliseconds) const;
+        /** Waits up to the time; false when cancelled before or during the wait, and false at
+            once when the wait would not end before the deadline. */
+        bool pause (int milliseconds, Clock::time_point deadline) const;
 
     private:
         friend class Transfer;
@@ -78,12 +88,15 @@ namespace HttpFetch
     struct Limits
     {
         /** For the connection and for every pause while waiting for the answer. */
-        int timeoutMs;
+        int timeoutMs = 0;
         /** The whole request, redirects included, ends by then. */
         Clock::time_point deadline;
-        int maxRedirects;
+        int maxRedirects = 0;
         /** The longest body taken (`get` only). */
         size_t maxBytes = 0;
+        /** Take a body only when the answer itself tells where it ends (`get` only): a body ended
+            by the close alone may be cut short without anything to show it. */
+        bool needsKnownLength = false;
     };
 
     /** The point in time `milliseconds` from now. */
@@ -93,11 +106,17 @@ namespace HttpFetch
         is not read). Succeeds for a 2xx status. */
     Outcome probe (const juce::URL& url, const Limits& limits, Cancellation* cancellation = nullptr);
 
-    /** Reads a 2xx answer's whole body into `body`. */
+    /** Reads a 200 answer's whole body into `body`. */
     Outcome get (const juce::URL& url, const Limits& limits, juce::MemoryBlock& body,
                  Cancellation* cancellation = nullptr);
 
-    /** Whether the text is an http or https address with a host. */
+    /** `get`, made up to `attempts` times while the failure is worth retrying, `pauseMs` apart.
+        The pauses count against the deadline: one that would not end before it is not begun, and
+        the last attempt's outcome stands, with its own reason. */
+    Outcome getWithRetries (const juce::URL& url, const Limits& limits, int attempts, int pauseMs,
+                            juce::MemoryBlock& body, Cancellation& cancellation);
+
+    /** Whether the text is an http or https address with a host and without user information. */
     bool isWebAddress (const juce::String& address);
 
     /** Whether a redirect from `from` to the absolute address `to` may be followed. */

@@ -2,10 +2,9 @@
 
 #include "common/NibbleTransport.h"
 #include "common/RegularFileReading.h"
+#include "upgrader/MessageLoopWait.h"
 #include "upgrader/UpgradeProtocol.h"
 #include "upgrader/UpgradeSending.h"
-
-#include <juce_events/juce_events.h>
 
 namespace velk
 {
@@ -111,10 +110,9 @@ bool FirmwareUpgraderBase::MidiInputHandler::waitForFlag (const std::atomic<bool
 {
     for (int tick = 0; ! flag; ++tick)
     {
-        if (tick >= ticks)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (tickMilliseconds);
+        // A program that is quitting runs no more ticks: the wait ends there.
+        if (tick >= ticks || ! MessageLoopWait::runFor (tickMilliseconds))
+            return flag;
 
         if (! flag && stopFlag != nullptr && *stopFlag)
             return false;
@@ -125,7 +123,7 @@ bool FirmwareUpgraderBase::MidiInputHandler::waitForFlag (const std::atomic<bool
 
 void FirmwareUpgraderBase::MidiInputHandler::runMessageLoopOnce()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    MessageLoopWait::runFor (0);
 }
 
 juce::Result FirmwareUpgraderBase::MidiInputHandler::failUpload (const juce::String& text)

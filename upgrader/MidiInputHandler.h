@@ -50,7 +50,7 @@ public:
 
 private:
     /** Tests the flag, then up to `ticks` times runs a tick and tests again; a set `stopFlag`
-        ends the wait after a tick. True when `flag` was set. */
+        ends the wait after a tick, and so does a quit of the program. True when `flag` was set. */
     static bool waitForFlag (const std::atomic<bool>& flag, int ticks, const std::atomic<bool>* stopFlag = nullptr);
     static void runMessageLoopOnce();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,4 +29,37 @@ TEST (PrivateTemporaryFolder, IsNewClosedToOthersAndGoesWithItsContents)
     }
 
     EXPECT_FALSE (kept.exists());
+}
+
+TEST (PrivateTemporaryFolder, LiesInTmpUnlessTmpdirIsAnAbsoluteFolderThatExists)
+{
+    const auto* previous = std::getenv ("TMPDIR");
+    const std::string kept = previous != nullptr ? previous : "";
+
+    const auto ownFolder = juce::File ("/tmp").getNonexistentChildFile ("plix-tmpdir", "");
+    ASSERT_TRUE (ownFolder.createDirectory());
+    const auto aFile = ownFolder.getChildFile ("file");
+    ASSERT_TRUE (aFile.replaceWithText ("x"));
+
+    struct Case { juce::String tmpdir; juce::File parent; };
+
+    for (const auto& c : { Case { "", juce::File ("/tmp") },
+                           Case { "relative/folder", juce::File ("/tmp") },
+                           Case { ownFolder.getChildFile ("missing").getFullPathName(), juce::File ("/tmp") },
+                           Case { aFile.getFullPathName(), juce::File ("/tmp") },
+                           Case { ownFolder.getFullPathName(), ownFolder } })
+    {
+        ::setenv ("TMPDIR", c.tmpdir.toRawUTF8(), 1);
+        const PrivateTemporaryFolder folder;
+
+        EXPECT_TRUE (folder.getFolder().isDirectory()) << c.tmpdir;
+        EXPECT_EQ (folder.getFolder().getParentDirectory(), c.parent) << c.tmpdir;
+    }
+
+    if (previous != nullptr)
+        ::setenv ("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv ("TMPDIR");
+
+    ownFolder.deleteRecursively();
 }

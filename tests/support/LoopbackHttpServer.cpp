@@ -12,6 +12,7 @@ namespace
         switch (status)
         {
             case 200: return "OK";
+            case 206: return "Partial Content";
             case 301: return "Moved Permanently";
             case 302: return "Found";
             case 404: return "Not Found";
@@ -110,7 +111,28 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::cutAfter (size_t bytes, End
 LoopbackHttpServer::Reply LoopbackHttpServer::Reply::inChunks() const
 {
     auto reply = *this;
-    reply.chunked = true;
+    reply.framing = Framing::chunked;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::closeDelimited() const
+{
+    auto reply = *this;
+    reply.framing = Framing::closeDelimited;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::withStatus (int newStatus) const
+{
+    auto reply = *this;
+    reply.status = newStatus;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::withHeader (const juce::String& line) const
+{
+    auto reply = *this;
+    reply.headers.add (line);
     return reply;
 }
 
@@ -118,6 +140,35 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::trickled (int bytesPerSecon
 {
     auto reply = *this;
     reply.bytesPerSecond = bytesPerSecondToSend;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::withStatusLine (const juce::String& line) const
+{
+    auto reply = *this;
+    reply.statusLine = line;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::afterInterim (const juce::String& interimAnswers) const
+{
+    auto reply = *this;
+    reply.interim = interimAnswers;
+    return reply;
+}
+
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::gzipped() const
+{
+    juce::MemoryOutputStream compressed;
+
+    {
+        constexpr int gzipWindowBits = 15 + 16;
+        juce::GZIPCompressorOutputStream gzip (compressed, 9, gzipWindowBits);
+        gzip.write (body.getData(), body.getSize());
+    }
+
+    auto reply = withHeader ("Content-Encoding: gzip");
+    reply.body = compressed.getMemoryBlock();
     return reply;
 }
 
@@ -189,6 +240,12 @@ int LoopbackHttpServer::numRequestsFor (const juce::String& path) const
     return count;
 }
 
+void LoopbackHttpServer::setGreeting (const juce::String& bytes)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    greeting = bytes;
+}
+
 void LoopbackHttpServer::clearRequests()
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -232,6 +289,22 @@ bool LoopbackHttpServer::pause (int milliseconds)
 
 void LoopbackHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connection)
 {
+    juce::String greetingToSend;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        greetingToSend = greeting;
+
+        if (greetingToSend.isNotEmpty())
+            log.add ("(greeted)");
+    }
+
+    if (greetingToSend.isNotEmpty())
+    {
+        writeAll (*connection, greetingToSend.toRawUTF8(), greetingToSend.getNumBytesAsUTF8());
+        return;
+    }
+
     const auto head = readRequestHead (*connection);
 
     if (head.isEmpty())
@@ -261,14 +334,23 @@ void LoopbackHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connectio
     if (reply.delayMs > 0 && ! pause (reply.delayMs))
         return;
 
-    juce::String headers;
-    headers << "HTTP/1.1 " << reply.status << " " << reasonFor (reply.status) << "\r\n"
-            << (reply.chunked ? juce::String ("Transfer-Encoding: chunked")
-                              : "Content-Length: " + juce::String ((int) reply.body.getSize())) << "\r\n"
-            << "Connection: close\r\n";
+    juce::String headers (reply.interim);
+    headers << (reply.statusLine.isNotEmpty() ? reply.statusLine
+                                              : "HTTP/1.1 " + juce::String (reply.status) + " " + reasonFor (reply.status))
+            << "\r\n";
+
+    if (reply.framing == Reply::Framing::chunked)
+        headers << "Transfer-Encoding: chunked\r\n";
+    else if (reply.framing == Reply::Framing::contentLength)
+        headers << "Content-Length: " << (int) reply.body.getSize() << "\r\n";
+
+    headers << "Connection: close\r\n";
 
     if (reply.location.isNotEmpty())
         headers << "Location: " << reply.location << "\r\n";
+
+    for (const auto& line : reply.headers)
+        headers << line << "\r\n";
 
     headers << "\r\n";
 
@@ -300,7 +382,7 @@ bool LoopbackHttpServer::sendBody (juce::StreamingSocket& connection, const Repl
         const auto piece = juce::jmin (pieceSize, size - sent);
         const auto* data = static_cast<const char*> (reply.body.getData()) + sent;
 
-        if (reply.chunked)
+        if (reply.framing == Reply::Framing::chunked)
         {
             const auto head = juce::String::toHexString ((int) piece) + "\r\n";
 
@@ -317,5 +399,5 @@ bool LoopbackHttpServer::sendBody (juce::StreamingSocket& connection, const Repl
     }
 
     // The final empty chunk ends a chunked body; a cut answer goes without it.
-    return ! reply.chunked || cut || writeAll (connection, "0\r\n\r\n", 5);
+    return reply.framing != Reply::Framing::chunked || cut || writeAll (connection, "0\r\n\r\n", 5);
 }

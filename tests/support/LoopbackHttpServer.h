@@ -11,9 +11,10 @@
 
 /** A small HTTP/1.1 server on a loopback address (127.0.0.1 unless told otherwise; a free port,
     so parallel tests do not meet) that answers GET requests from a script: per path a status, a
-    body (whole or chunked, at once or trickled), a delay, a redirect, a stall or an answer cut
-    short. It logs the path of every request it receives, in order. Each connection is served on
-    its own thread, so a stalled one does not hold up the others.
+    body (with a length, chunked or ended by the close; at once or trickled), extra headers, an
+    interim answer before the final one, a status line of its own, a delay, a redirect, a stall or
+    an answer cut short. It logs the path of every request it receives, in order. Each connection
+    is served on its own thread, so a stalled one does not hold up the others.
 */
 class LoopbackHttpServer final
 {
@@ -30,8 +31,16 @@ public:
         bool stallBeforeAnswer = false;
         /** Read the request, then close the connection without a word. */
         bool hangUp = false;
-        /** Send the body with "Transfer-Encoding: chunked" instead of a Content-Length. */
-        bool chunked = false;
+        /** How the body's end is told: by its Content-Length, by chunks ("Transfer-Encoding:
+            chunked"), or only by the close of the connection (neither). */
+        enum class Framing { contentLength, chunked, closeDelimited };
+        Framing framing = Framing::contentLength;
+        /** Further header lines, such as "Content-Encoding: gzip". */
+        juce::StringArray headers;
+        /** Sent in place of "HTTP/1.1 <status> <reason>" when not empty. */
+        juce::String statusLine;
+        /** Sent before the answer as it is: interim (1xx) answers, each with its blank line. */
+        juce::String interim;
         /** Body bytes per second; 0 sends the body at once. */
         int bytesPerSecond = 0;
 
@@ -51,6 +60,19 @@ public:
         Reply cutAfter (size_t bytes, Ending howItEnds) const;
         /** This answer's body chunked. */
         Reply inChunks() const;
+        /** This answer's body ended only by the close of the connection. */
+        Reply closeDelimited() const;
+        /** This answer with another status. */
+        Reply withStatus (int newStatus) const;
+        /** This answer with one more header line. */
+        Reply withHeader (const juce::String& line) const;
+        /** This answer with its own status line, such as "HTTP/1.0 200 OK". */
+        Reply withStatusLine (const juce::String& line) const;
+        /** This answer after interim answers, sent as they are. */
+        Reply afterInterim (const juce::String& interimAnswers) const;
+        /** This answer's body compressed with gzip and marked so ("Content-Encoding: gzip"), as a
+            server that compresses unasked sends it. */
+        Reply gzipped() const;
         /** This answer's body trickled at the rate. */
         Reply trickled (int bytesPerSecondToSend) const;
     };
@@ -69,6 +91,10 @@ public:
 
     /** Answers for successive requests of a path; the last one answers all further requests. */
     void setReplies (const juce::String& path, std::vector<Reply> sequence);
+
+    /** Answers every connection with these bytes as soon as it is accepted, without reading a
+        request, then closes it (logged as "(greeted)"); empty: answer requests. */
+    void setGreeting (const juce::String& bytes);
 
     /** The paths requested so far, in order of arrival. */
     juce::StringArray requests() const;
@@ -91,6 +117,7 @@ private:
 
     mutable std::mutex lock;
     std::map<juce::String, std::vector<Reply>> replies;
+    juce::String greeting;
     juce::StringArray log;
     std::vector<std::thread> connections;
     juce::WaitableEvent stopping { true };

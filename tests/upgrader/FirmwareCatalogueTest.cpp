@@ -137,6 +137,12 @@ namespace
             { "InvalidUtf8", { Reply::withData (invalidUtf8) }, unreadable.toRawUTF8(), 2 },
             { "NotXml", { Reply::withBody ("<html><body>index") }, unreadable.toRawUTF8(), 2 },
             { "Empty", { Reply::withBody ("") }, unreadable.toRawUTF8(), 2 },
+            { "PartialContent", { ok.withStatus (206) }, connectionError.toRawUTF8(), 2 },
+            { "Gzip", { ok.gzipped() }, connectionError.toRawUTF8(), 2 },
+            { "CutAndEndedByTheClose", { ok, ok.closeDelimited().cutAfter (100, Reply::Ending::cutAndClose) },
+              unreadable.toRawUTF8(), 2 },
+            { "GarbledStatusLine", { ok.withStatusLine ("HTTP/1.1 2OO OK") }, unavailable.toRawUTF8(), 3 },
+            { "Status999", { ok.withStatus (999) }, unavailable.toRawUTF8(), 3 },
         };
     }
 
@@ -182,12 +188,29 @@ namespace
         EXPECT_EQ (scoped.server.numRequestsFor ("/elsewhere.xml"), 0);
     }
 
-    TEST_F (FirmwareCatalogue, AChunkedCatalogueIsRead)
+    TEST_F (FirmwareCatalogue, ACatalogueIsReadHoweverItsEndIsTold)
     {
-        serve ("/firmware.xml", Reply::withBody (threeEntries).inChunks());
+        // Ended only by the close, a catalogue cut short is not well-formed: the gate refuses it.
+        for (const auto& reply : { Reply::withBody (threeEntries).inChunks(),
+                                   Reply::withBody (threeEntries).closeDelimited(),
+                                   Reply::withBody (threeEntries).closeDelimited().withStatusLine ("HTTP/1.0 200 OK"),
+                                   Reply::withBody (threeEntries).withHeader ("Content-Encoding: identity") })
+        {
+            serve ("/firmware.xml", reply);
+            firmwares = juce::ValueTree ("previous");
 
-        ASSERT_TRUE (fetch (101).wasOk());
-        EXPECT_EQ (firmwares.getNumChildren(), 2);
+            ASSERT_TRUE (fetch (101).wasOk());
+            EXPECT_EQ (firmwares.getNumChildren(), 2);
+        }
+    }
+
+    TEST_F (FirmwareCatalogue, ASecureConnectionThatFailsIsNotTriedAgain)
+    {
+        scoped.server.setGreeting ("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        setCatalogueBaseAddress ("https://127.0.0.1:" + juce::String (scoped.server.getPort()) + "/");
+
+        EXPECT_EQ (fetch (101).getErrorMessage(), unavailable);
+        EXPECT_EQ (requests(), juce::StringArray ("(greeted)"));
     }
 
     TEST_F (FirmwareCatalogue, ATrickledCatalogueEndsWithinItsDeadlineAndKeepsTheMessageLoopRunning)
@@ -235,7 +258,11 @@ namespace
                                Case { "fw/Orvane%203%2fV1.2.bin", "fw/Orvane%203/V1.2.bin" },
                                Case { "fw/100%25.bin", "fw/100%25.bin" },
                                Case { "fw/\xc3\xa9t\xc3\xa9.bin", "fw/%C3%A9t%C3%A9.bin" },
-                               Case { "fw/a%5Bb%5D.bin", "fw/a%5Bb%5D.bin" } })
+                               Case { "fw/a%5Bb%5D.bin", "fw/a%5Bb%5D.bin" },
+                               Case { "fw/%ed%9f%bf.bin", "fw/%ED%9F%BF.bin" },
+                               Case { "fw/%ef%bf%bd.bin", "fw/%EF%BF%BD.bin" },
+                               Case { "fw/%f0%9f%8e%b9.bin", "fw/%F0%9F%8E%B9.bin" },
+                               Case { "fw/%f4%8f%bf%bf.bin", "fw/%F4%8F%BF%BF.bin" } })
         {
             EXPECT_TRUE (isSafeFirmwarePath (juce::String::fromUTF8 (c.fw))) << c.fw;
 
@@ -248,7 +275,12 @@ namespace
                                 "//evil.example/fw.bin", "fw.bin?x=1", "fw.bin#top", "a\\fw.bin", "fw\t.bin", "fw\n.bin",
                                 "%2e%2e/fw.bin", "a/%2E/fw.bin", "a%2F..%2Ffw.bin", "%2Ffw.bin", "fw%3Fx=1.bin", "fw%23.bin",
                                 "a%5Cfw.bin", "fw%00.bin", "fw%0A.bin", "fw%ff.bin", "fw%.bin", "fw%2.bin", "fw%zz.bin",
-                                "c:fw.bin", "c%3Afw.bin" })
+                                "c:fw.bin", "c%3Afw.bin",
+                                // Not well-formed UTF-8 once decoded: surrogate halves, overlong forms, beyond
+                                // U+10FFFF, a sequence cut short.
+                                "fw%ed%a0%80.bin", "fw%ed%bf%bf.bin", "fw%c0%af.bin", "fw%e0%80%af.bin",
+                                "fw%f0%80%80%af.bin", "fw%f4%90%80%80.bin", "fw%f8%88%80%80%80.bin", "fw%c3.bin",
+                                "fw%e2%82.bin" })
         {
             EXPECT_FALSE (isSafeFirmwarePath (fw)) << fw;
 
@@ -332,6 +364,18 @@ namespace
             SCOPED_TRACE (c.what);
             fetchAndCheck (c);
         }
+    }
+
+    TEST (CatalogueBaseAddress, IsAWebAddressWithoutUserInformationQueryOrFragment)
+    {
+        for (auto* address : { "https://firmware.example/", "http://127.0.0.1:8080/catalogue", "https://firmware.example/a;b/" })
+            EXPECT_TRUE (isCatalogueAddress (address)) << address;
+
+        for (auto* address : { "http://@127.0.0.1:8080/", "http://:@127.0.0.1:8080/", "https://user@firmware.example/",
+                               "https://user:secret@firmware.example/", "https://firmware.example/?x=1",
+                               "https://firmware.example/base?", "https://firmware.example/#top", "https://firmware.example/#",
+                               "ftp://firmware.example/", "firmware.example" })
+            EXPECT_FALSE (isCatalogueAddress (address)) << address;
     }
 
     TEST (CatalogueBaseAddress, DefaultsToTheMakersServerAndEndsInASlash)

@@ -24,6 +24,8 @@ namespace
         std::vector<Reply> replies;
         bool succeeds;
         int requests;
+        /** The failure's text, when the case names one. */
+        const char* reason = nullptr;
     };
 
     void PrintTo (const DownloadCase& c, std::ostream* os)   { *os << c.name; }
@@ -52,6 +54,15 @@ namespace
             { "StallInBody", { image.cutAfter (500, Ending::cutAndStall) }, false, 1 },
             { "ChunkedBodyStalledBeforeItsEnd", { chunkedImage.cutAfter (20000, Ending::cutAndStall) }, false, 1 },
             { "RedirectOnTheSameHost", { Reply::redirectTo ("/other.bin") }, true, 2 },
+            { "Http10WithALength", { image.withStatusLine ("HTTP/1.0 200 OK") }, true, 1 },
+            { "IdentityCoding", { image.withHeader ("Content-Encoding: identity") }, true, 1 },
+            { "EndedByTheClose", { image.closeDelimited() }, false, 1, "Answer without a known length" },
+            { "CutAndEndedByTheClose", { Reply::withData (bytesOfSize (5000)).closeDelimited().cutAfter (3000, Ending::cutAndClose) },
+              false, 1, "Answer without a known length" },
+            { "PartialContent", { image.withStatus (206) }, false, 1, "HTTP status 206" },
+            { "Gzip", { image.gzipped() }, false, 1, "Encoded answer" },
+            { "GarbledStatusLine", { image.withStatusLine ("HTTP/1.1 2OO OK") }, false, 1, "Not an HTTP answer" },
+            { "Status999IsFinal", { Reply::withBody ("?", 999) }, false, 1, "HTTP status 999" },
         };
     }
 
@@ -72,7 +83,7 @@ namespace
         juce::TemporaryFile target;
     };
 
-    TEST_P (FirmwareDownloads, KeepOnlyAWholeImageFromA2xxAnswer)
+    TEST_P (FirmwareDownloads, KeepOnlyAWholeImageFromA200Answer)
     {
         server.setReplies ("/fw.bin", GetParam().replies);
         server.setReply ("/other.bin", Reply::withData (bytesOfSize (700)));
@@ -82,6 +93,11 @@ namespace
         EXPECT_EQ (result.wasOk(), GetParam().succeeds) << result.getErrorMessage();
         EXPECT_EQ (server.requests().size(), GetParam().requests);
         EXPECT_EQ (target.getFile().existsAsFile(), GetParam().succeeds);
+
+        if (GetParam().reason != nullptr)
+        {
+            EXPECT_EQ (result.getErrorMessage(), GetParam().reason);
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (Answers, FirmwareDownloads, testing::ValuesIn (downloadCases()),
@@ -125,6 +141,15 @@ namespace
         EXPECT_TRUE (task.getResult().wasOk()) << task.getResult().getErrorMessage();
         EXPECT_EQ (late.requests(), juce::StringArray ("/fw.bin"));
         EXPECT_EQ (target.getFile().getSize(), 1000);
+    }
+
+    TEST_F (FirmwareDownloads, ASecureConnectionThatFailsIsNotTriedAgain)
+    {
+        server.setGreeting ("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        const auto result = download (juce::URL ("https://127.0.0.1:" + juce::String (server.getPort()) + "/fw.bin"));
+
+        EXPECT_EQ (result.getErrorMessage(), "Secure connection failed");
+        EXPECT_EQ (server.requests(), juce::StringArray ("(greeted)"));
     }
 
     TEST_F (FirmwareDownloads, AnEmptyAddressFailsAtOnce)

@@ -43,6 +43,8 @@ namespace
                                Case { "http://127.0.0.1:8000/x", "http://127.0.0.1:8000@127.0.0.2:9000/y", false },
                                Case { "https://a.example/x", "https://user:secret@a.example/y", false },
                                Case { "https://a.example/x", "https://user@b.example/y", false },
+                               Case { "https://a.example/x", "https://@a.example/y", false },
+                               Case { "https://a.example/x", "https://:@a.example/y", false },
                                Case { "https://a.example/x", "file:///etc/passwd", false },
                                Case { "https://a.example/x", "ftp://a.example/y", false },
                                Case { "https://a.example/x", "not an address", false } })
@@ -82,6 +84,8 @@ namespace
                                Case { "image.bin", true },
                                Case { first.getBaseAddress() + "image.bin", true },
                                Case { "http://127.0.0.1:" + firstPort + "@" + otherHostAndPort + "/image.bin", false },
+                               Case { "http://@127.0.0.1:" + firstPort + "/image.bin", false },
+                               Case { "http://:@127.0.0.1:" + firstPort + "/image.bin", false },
                                Case { "http://" + otherHostAndPort + "/image.bin", false },
                                Case { "//" + otherHostAndPort + "/image.bin", false },
                                Case { sameHostOtherPort.getBaseAddress() + "image.bin", false } })
@@ -99,6 +103,129 @@ namespace
 
         EXPECT_TRUE (sameHostOtherPort.requests().isEmpty());
         EXPECT_TRUE (otherHost.requests().isEmpty());
+    }
+
+    TEST_F (HttpRedirectsOnLoopback, OnlyTheFinalAnswersLocationIsTaken)
+    {
+        first.setReply ("/wrong.bin", Reply::withBody ("wrong"));
+        first.setReply ("/right.bin", Reply::withBody ("right"));
+        const auto earlyHints = juce::String ("HTTP/1.1 103 Early Hints\r\nLocation: /wrong.bin\r\n\r\n");
+
+        struct Case { Reply reply; const char* body; };
+
+        for (const auto& c : { Case { Reply::redirectTo ("/right.bin"), "right" },
+                               Case { Reply::redirectTo ("/right.bin").afterInterim (earlyHints), "right" },
+                               Case { Reply::withBody ("here").afterInterim (earlyHints), "here" } })
+        {
+            first.setReply ("/fw.bin", c.reply);
+            body.reset();
+
+            EXPECT_TRUE (HttpFetch::get (juce::URL (first.getBaseAddress() + "fw.bin"), limits(), body).wasOk()) << c.body;
+            EXPECT_EQ (body.toString(), c.body);
+        }
+
+        EXPECT_EQ (first.numRequestsFor ("/wrong.bin"), 0);
+    }
+
+    struct AnswerCase
+    {
+        const char* name;
+        Reply reply;
+        /** The caller takes a body only when the answer tells where it ends (as for an image). */
+        bool needsKnownLength;
+        Failure failure;
+        bool worthRetrying;
+    };
+
+    void PrintTo (const AnswerCase& c, std::ostream* os)   { *os << c.name; }
+
+    std::vector<AnswerCase> answerCases()
+    {
+        const auto body = Reply::withData (textOfSize (5000));
+        const auto continueWithLength = juce::String ("HTTP/1.1 100 Continue\r\nContent-Length: 5000\r\n\r\n");
+
+        return {
+            { "WithALength", body, true, Failure::none, false },
+            { "Chunked", body.inChunks(), true, Failure::none, false },
+            { "Http10WithALength", body.withStatusLine ("HTTP/1.0 200 OK"), true, Failure::none, false },
+            { "AfterAnInterimAnswer", body.afterInterim ("HTTP/1.1 100 Continue\r\n\r\n"), true, Failure::none, false },
+            { "EndedByTheClose", body.closeDelimited(), true, Failure::unknownLength, false },
+            { "CutAndEndedByTheClose", body.closeDelimited().cutAfter (3000, Reply::Ending::cutAndClose), true,
+              Failure::unknownLength, false },
+            { "Http10EndedByTheClose", body.closeDelimited().withStatusLine ("HTTP/1.0 200 OK"), true, Failure::unknownLength, false },
+            { "EndedByTheCloseAfterAnInterimLength", body.closeDelimited().afterInterim (continueWithLength), true,
+              Failure::unknownLength, false },
+            { "EndedByTheCloseWhereThatIsTaken", body.closeDelimited(), false, Failure::none, false },
+            { "PartialContent", body.withStatus (206), true, Failure::httpStatus, false },
+            { "NonAuthoritative", body.withStatus (203), false, Failure::httpStatus, false },
+            { "Gzip", body.gzipped(), true, Failure::encoded, false },
+            { "GzipWhereTheCloseIsTaken", body.withHeader ("Content-Encoding: gzip"), false, Failure::encoded, false },
+            { "GzipTransferCoding", body.inChunks().withHeader ("Transfer-Encoding: gzip"), true, Failure::encoded, false },
+            { "IdentityCoding", body.withHeader ("Content-Encoding: identity"), true, Failure::none, false },
+            { "GarbledStatusLine", body.withStatusLine ("HTTP/1.1 2OO OK"), true, Failure::badAnswer, false },
+            { "NotHttpAtAll", body.withStatusLine ("SSH-2.0-OpenSSH_9.2"), true, Failure::badAnswer, false },
+            { "ServerError", body.withStatus (503), true, Failure::httpStatus, true },
+            { "LastServerError", body.withStatus (599), true, Failure::httpStatus, true },
+            { "Status999", body.withStatus (999), true, Failure::httpStatus, false },
+        };
+    }
+
+    class HttpAnswers : public testing::TestWithParam<AnswerCase> {};
+
+    TEST_P (HttpAnswers, CountOnlyWhenTheBodyIsWholeAndAsSent)
+    {
+        const auto& c = GetParam();
+        LoopbackHttpServer server;
+        server.setReply ("/fw.bin", c.reply);
+
+        auto requestLimits = limits();
+        requestLimits.needsKnownLength = c.needsKnownLength;
+        juce::MemoryBlock body;
+        const auto outcome = HttpFetch::get (juce::URL (server.getBaseAddress() + "fw.bin"), requestLimits, body);
+
+        EXPECT_EQ (outcome.failure, c.failure) << outcome.describe();
+        EXPECT_EQ (outcome.isWorthRetrying(), c.worthRetrying) << outcome.describe();
+        EXPECT_EQ (body.getSize(), c.failure == Failure::none ? 5000u : 0u);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Answers, HttpAnswers, testing::ValuesIn (answerCases()),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    TEST (HttpFetch, ASecureConnectionThatFailsIsFinal)
+    {
+        // A server that does not speak TLS: the handshake fails as a bad certificate would.
+        LoopbackHttpServer server;
+        server.setGreeting ("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        const juce::URL address ("https://127.0.0.1:" + juce::String (server.getPort()) + "/fw.bin");
+        juce::MemoryBlock body;
+        HttpFetch::Cancellation cancellation;
+
+        const auto outcome = HttpFetch::getWithRetries (address, limits(), 3, 10, body, cancellation);
+
+        EXPECT_EQ (outcome.failure, Failure::secureConnection) << outcome.describe();
+        EXPECT_EQ (server.requests(), juce::StringArray ("(greeted)"));
+    }
+
+    TEST (HttpFetch, PausesBetweenAttemptsCountAgainstTheDeadlineAndTheLastReasonStands)
+    {
+        LoopbackHttpServer server;
+        server.setReply ("/fw.bin", Reply::withBody ("busy", 503));
+        const juce::URL address (server.getBaseAddress() + "fw.bin");
+        HttpFetch::Cancellation cancellation;
+        juce::MemoryBlock body;
+
+        // Room for two attempts and the pause between them, not for a second pause.
+        const auto shortOutcome = HttpFetch::getWithRetries (address, limits (1000), 3, 600, body, cancellation);
+
+        EXPECT_EQ (shortOutcome.failure, Failure::httpStatus) << shortOutcome.describe();
+        EXPECT_EQ (shortOutcome.status, 503);
+        EXPECT_EQ (server.numRequestsFor ("/fw.bin"), 2);
+
+        server.clearRequests();
+        const auto outcome = HttpFetch::getWithRetries (address, limits (5000), 3, 600, body, cancellation);
+
+        EXPECT_EQ (outcome.status, 503);
+        EXPECT_EQ (server.numRequestsFor ("/fw.bin"), 3);
     }
 
     TEST (HttpFetch, ATrickledAnswerEndsAtTheDeadline)
@@ -163,6 +290,17 @@ namespace
 
         for (auto* address : { "file:///etc/passwd", "ftp://127.0.0.1/x", "http://", "" })
             EXPECT_EQ (HttpFetch::get (juce::URL (address), limits(), body).failure, Failure::badAddress) << address;
+
+        // User information, even empty, would make libcurl send credentials.
+        LoopbackHttpServer server;
+        server.setReply ("/fw.bin", Reply::withBody ("image"));
+        const auto hostAndPort = "127.0.0.1:" + juce::String (server.getPort()) + "/fw.bin";
+
+        for (const auto& address : { "http://@" + hostAndPort, "http://:@" + hostAndPort, "http://user:pass@" + hostAndPort })
+            EXPECT_EQ (HttpFetch::get (juce::URL (address), limits(), body).failure, Failure::badAddress) << address;
+
+        EXPECT_TRUE (server.requests().isEmpty());
+        EXPECT_TRUE (HttpFetch::get (juce::URL ("http://" + hostAndPort), limits(), body).wasOk());
 
         EXPECT_TRUE (HttpFetch::isWebAddress ("https://firmware.example/"));
         EXPECT_TRUE (HttpFetch::isWebAddress ("http://127.0.0.1:8080/base/"));

@@ -188,6 +188,54 @@ namespace
         EXPECT_FALSE (folder.exists());
     }
 
+    /** Notes the folder a file chooser shows, leaving the chooser to the next step. */
+    ModalScript::Step noteChooserFolder (juce::File& folder)
+    {
+        return [&folder] (juce::Component& top)
+        {
+            auto* browser = ModalScript::findDescendant<juce::FileBrowserComponent> (top);
+
+            if (browser == nullptr)
+                return false;
+
+            folder = browser->getRoot();
+            return true;
+        };
+    }
+
+    TEST_F (WizardRun, TheFileChooserStartsWhereTheLastLocalFileWasElseAtHome)
+    {
+        // A download first: its private folder is gone once the step has ended.
+        serveFirmware (101, imageOfSize (1000));
+        FirmwareFolder local;
+        const auto file = local.add ("orvane_3_v2.bin", 1000);
+        juce::File firstFolder, secondFolder;
+
+        startWith (3, [] (Wizard& w) { w.setStep (2); });
+        script.clickInDialog ("Firmware Version", "OK");
+        script.then ([&] (juce::Component& top)
+        {
+            auto* window = dynamic_cast<velk::WizardWindow*> (&top);
+
+            if (window == nullptr || window->isStepRunning() || window->getFinishedSteps() < 1)
+                return false;
+
+            wizard->keyPressed (juce::KeyPress ('m')); // from now on, local files
+            wizard->getStepButton (3).triggerClick();
+            return true;
+        });
+        script.then (noteChooserFolder (firstFolder));
+        script.then (chooseFile (file));
+        thenClick (3, 2);
+        script.then (noteChooserFolder (secondFolder));
+        script.then (cancelFileChooser());
+        finishAfter (3);
+
+        EXPECT_EQ (run (101, true), 0);
+        EXPECT_EQ (firstFolder, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+        EXPECT_EQ (secondFolder, local.folder);
+    }
+
     TEST_F (WizardRun, TheWizardStaysAliveWhileATrickledCatalogueIsReadAndClosingStopsIt)
     {
         const auto entry = catalogueXml ({ { "101", "Orvane", "1.5", "fw/image.bin" } });
@@ -286,7 +334,11 @@ namespace
         FailedDownloadCase { "NotFound", Reply::withBody ("<html>not here</html>", 404), 1 },
         FailedDownloadCase { "Stalled", Reply::stalled(), 1 },
         FailedDownloadCase { "ChunkedCutShort", chunkedImage.cutAfter (20000, Reply::Ending::cutAndClose), 3 },
-        FailedDownloadCase { "ChunkedStalledAfterItsChunks", chunkedImage.cutAfter (20000, Reply::Ending::cutAndStall), 1 }),
+        FailedDownloadCase { "ChunkedStalledAfterItsChunks", chunkedImage.cutAfter (20000, Reply::Ending::cutAndStall), 1 },
+        FailedDownloadCase { "CutAndEndedByTheClose", Reply::withData (imageOfSize (5000)).closeDelimited()
+                                                          .cutAfter (3000, Reply::Ending::cutAndClose), 1 },
+        FailedDownloadCase { "PartialContent", Reply::withData (imageOfSize (5000)).withStatus (206), 1 },
+        FailedDownloadCase { "Gzip", Reply::withData (imageOfSize (5000)).gzipped(), 1 }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     TEST_F (WizardUpgradeFailure, AFailedDownloadDoesNotSendThePreviousImageAgain)

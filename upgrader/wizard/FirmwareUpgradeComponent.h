@@ -110,6 +110,8 @@ private:
     juce::ProgressBar progressBar { progress };
     juce::String chosenDeviceName, upgradePortName;
     juce::File firmwareFile;
+    /** The last local file chosen: the file chooser starts there. */
+    juce::File localFirmwareFile;
     juce::ValueTree firmwares;
     std::unique_ptr<MidiInputHandler> midiHandler;
     ProductId chosenProductId;

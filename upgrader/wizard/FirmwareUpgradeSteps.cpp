@@ -7,6 +7,7 @@
 #include "upgrader/FirmwareCatalogue.h"
 #include "upgrader/FirmwareDownload.h"
 #include "upgrader/LeaveUpgradeMode.h"
+#include "upgrader/MessageLoopWait.h"
 #include "upgrader/MidiInputHandler.h"
 #include "upgrader/PortNames.h"
 #include "upgrader/ScopedFlag.h"
@@ -31,10 +32,11 @@ namespace
     constexpr int erasePollsPerPass = 6;
     constexpr int downloadPollMs = 32;
 
-    /** Runs the message loop for a while, so the window and its keys stay alive. */
-    void wait (int milliseconds)
+    /** Runs the message loop for a while, so the window and its keys stay alive. False, at
+        once, when the program is quitting: a step that waits in a loop then stops waiting. */
+    bool wait (int milliseconds)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        return MessageLoopWait::runFor (milliseconds);
     }
 
     void showBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
@@ -45,6 +47,20 @@ namespace
     bool isNormalModeUnitName (const juce::String& name)
     {
         return name.matchesWildcard (normalModeUnitPattern, true);
+    }
+
+    /** Where the file chooser starts: at the last local file chosen, in its folder when the file
+        has gone, else in the home folder. (A downloaded image lay in a private folder that is
+        removed with it.) */
+    juce::File fileChooserStart (const juce::File& lastLocalFile)
+    {
+        if (lastLocalFile.existsAsFile())
+            return lastLocalFile;
+
+        if (lastLocalFile != juce::File() && lastLocalFile.getParentDirectory().isDirectory())
+            return lastLocalFile.getParentDirectory();
+
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     }
 
     /** The enter-upgrade SysEx for the product: the short form for 26 and 81, else the long form. */
@@ -102,13 +118,12 @@ void FirmwareUpgradeComponent::connectStep()
     {
         for (int attempt = 0; attempt < inputTriesPerPass; ++attempt)
         {
-            if (! usablePortNames (false, ! testMode).isEmpty() || abortRequested)
+            if (! usablePortNames (false, ! testMode).isEmpty() || abortRequested || ! wait (1000))
             {
                 waiting = false;
                 break;
             }
 
-            wait (1000);
             setTitleStatus (juce::String::formatted ("(%d)", pass * inputTriesPerPass + attempt + 1));
         }
     }
@@ -240,7 +255,11 @@ void FirmwareUpgradeComponent::eraseStep()
 
             for (int poll = 0; poll < erasePollsPerPass; ++poll)
             {
-                wait (500);
+                if (! wait (500))
+                {
+                    passesEnd = true;
+                    break;
+                }
 
                 if (countPortsContaining (upgradePortText, true) >= 1)
                 {
@@ -379,16 +398,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
             firmwareFile = downloadFolder.getChildFile ("firmware.bin");
 
             setBusy (true);
-            juce::Result downloaded = juce::Result::ok();
-
-            {
-                const FirmwareDownload task (dialog.getSelectedFirmwareUrl(), firmwareFile);
-
-                while (! task.isFinished())
-                    wait (downloadPollMs);
-
-                downloaded = task.getResult();
-            }
+            const auto downloaded = FirmwareDownload (dialog.getSelectedFirmwareUrl(), firmwareFile).waitForResult (downloadPollMs);
 
             setBusy (false);
             setStep (2);
@@ -409,7 +419,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
 
     if (chooseLocalFile)
     {
-        const auto chosen = chooseFileToOpen ("Choose The Firmware File", firmwareFile, "*.bin");
+        const auto chosen = chooseFileToOpen ("Choose The Firmware File", fileChooserStart (localFirmwareFile), "*.bin");
 
         if (chosen == juce::File())
         {
@@ -417,7 +427,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
         }
         else
         {
-            firmwareFile = chosen;
+            firmwareFile = localFirmwareFile = chosen;
 
             if (isMatchingFirmwareFile (firmwareFile.getFileNameWithoutExtension().toLowerCase().trim(), handler().getModelCode()))
             {

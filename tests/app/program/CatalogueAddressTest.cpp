@@ -31,7 +31,12 @@ TEST (CatalogueAddress, ComesFromTheEnvironmentWhenItIsAWebAddress)
                            Case { "", defaultCatalogueBaseAddress, false },
                            Case { "ftp://firmware.example/", defaultCatalogueBaseAddress, true },
                            Case { "file:///home/user/catalogue/", defaultCatalogueBaseAddress, true },
-                           Case { "firmware.example", defaultCatalogueBaseAddress, true } })
+                           Case { "firmware.example", defaultCatalogueBaseAddress, true },
+                           Case { "http://@127.0.0.1:8080/catalogue/", defaultCatalogueBaseAddress, true },
+                           Case { "http://:@127.0.0.1:8080/catalogue/", defaultCatalogueBaseAddress, true },
+                           Case { "https://user:secret@firmware.example/", defaultCatalogueBaseAddress, true },
+                           Case { "https://firmware.example/?channel=beta", defaultCatalogueBaseAddress, true },
+                           Case { "https://firmware.example/#top", defaultCatalogueBaseAddress, true } })
     {
         std::string errorOutput;
         EXPECT_EQ (addressAfterStartWith (c.value, errorOutput), c.address) << c.value;
