@@ -20,8 +20,9 @@ namespace OtherAccount
         return ::lchown (file.getFullPathName().toRawUTF8(), (uid_t) uid, (gid_t) uid) == 0;
     }
 
-    /** Asks the running instance of the user with id `user` to come to the front, as the other
-        account; true when it took the request. Returns once the helper has ended. */
+    /** Sends the running instance of the user with id `user` the request to come to the front,
+        as the other account, without first checking who listens; true when it was answered as
+        taken. Returns once the helper has ended. */
     inline bool askToRaise (uid_t user)
     {
         juce::ChildProcess helper;

@@ -16,8 +16,8 @@
 //   hold-lock <file>  takes a POSIX (fcntl) lock on the file, as JUCE's single-instance lock does,
 //                     creating it with mode 0666 when missing; prints "locked" and keeps the lock
 //                     until it is killed, its parent ends or two minutes have passed;
-//   raise <uid>       asks the running instance of that user to come to the front; the exit
-//                     status is 0 when it took the request;
+//   raise <uid>       sends the running instance of that user the request to come to the front,
+//                     whoever listens; the exit status is 0 when it was answered as taken;
 //   squat <uid>       binds and listens on that user's single-instance address, prints
 //                     "listening", then for each connection "received <n>" with the number of
 //                     bytes it sent before it ended (or a second passed).
@@ -57,6 +57,22 @@ namespace
 
         for (;;)
             ::pause();
+    }
+
+    int raiseRequest (uid_t user)
+    {
+        const auto address = InstanceAddress::of (user);
+        const auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto size = std::strlen (InstanceLink::raiseRequest);
+
+        if (::connect (handle, address.get(), address.length) != 0
+            || ::send (handle, InstanceLink::raiseRequest, size, MSG_NOSIGNAL) != (ssize_t) size
+            || ::shutdown (handle, SHUT_WR) != 0)
+            return 4;
+
+        pollfd reply { handle, POLLIN, 0 };
+        char byte = 0;
+        return ::poll (&reply, 1, 2000) == 1 && ::recv (handle, &byte, 1, 0) == 1 && byte == InstanceLink::acknowledgement ? 0 : 4;
     }
 
     int squat (uid_t user)
@@ -116,7 +132,7 @@ int main (int argc, char** argv)
     const auto user = (uid_t) std::atoi (argv[3]);
 
     if (std::strcmp (argv[2], "raise") == 0)
-        return InstanceLink::askRunningInstanceToRaise (InstanceAddress::of (user), 1000) == InstanceLink::Answer::taken ? 0 : 4;
+        return raiseRequest (user);
 
     if (std::strcmp (argv[2], "squat") == 0)
         return squat (user);
