@@ -248,6 +248,9 @@ TEST_F (InstanceLinkTest, OnlyTheUsersOwnProcessesAreHeard)
         GTEST_SKIP() << "needs root to play another account";
 
     EXPECT_FALSE (OtherAccount::askToRaise (::geteuid()));
+    runLoopUntil ([] { return false; }, 200);
+    EXPECT_EQ (raised, 0);
+
     EXPECT_EQ (ask(), Answer::taken);
     EXPECT_EQ (raised, 1);
 }
