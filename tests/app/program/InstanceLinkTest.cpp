@@ -211,6 +211,10 @@ TEST_F (InstanceLinkTest, IdleConnectionsHoldUpNoRequest)
 
 TEST_F (InstanceLinkTest, WithoutFileDescriptorsTheLinkWaitsQuietlyAndListensOn)
 {
+    // Served once first, so that the listener runs and nothing of it needs a descriptor for the
+    // first time while none is left (the sanitizers' checks would).
+    ASSERT_EQ (ask(), Answer::taken);
+
     // Every descriptor the process may have is in use: the link cannot accept the request.
     rlimit original {};
     ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &original), 0);
@@ -239,7 +243,7 @@ TEST_F (InstanceLinkTest, WithoutFileDescriptorsTheLinkWaitsQuietlyAndListensOn)
 
     // Once descriptors are free again the request is taken.
     EXPECT_TRUE (runLoopUntil ([&client] { return client.reply() == InstanceLink::acknowledgement; }));
-    EXPECT_EQ (raised, 1);
+    EXPECT_EQ (raised, 2);
 }
 
 TEST_F (InstanceLinkTest, OnlyTheUsersOwnProcessesAreHeard)
