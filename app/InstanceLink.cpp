@@ -1,42 +1,29 @@
 #include "app/InstanceLink.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
     using Clock = std::chrono::steady_clock;
 
-    constexpr char raiseRequest[] = { 'r', 'a', 'i', 's', 'e' };
+    constexpr auto requestSize = std::char_traits<char>::length (InstanceLink::raiseRequest);
 
+    /** Milliseconds left until the deadline, never below zero. */
     int millisecondsUntil (Clock::time_point deadline)
     {
-        return (int) std::chrono::ceil<std::chrono::milliseconds> (deadline - Clock::now()).count();
-    }
-
-    /** The socket's address in `folder`; false when the path does not fit into one. */
-    bool addressIn (const juce::File& folder, sockaddr_un& address)
-    {
-        if (folder == juce::File())
-            return false;
-
-        const auto path = folder.getChildFile (InstanceLink::socketName).getFullPathName();
-        const auto size = path.getNumBytesAsUTF8();
-
-        if (size >= sizeof (address.sun_path))
-            return false;
-
-        address = {};
-        address.sun_family = AF_UNIX;
-        std::memcpy (address.sun_path, path.toRawUTF8(), size);
-        return true;
+        return (int) std::max<std::chrono::milliseconds::rep> (0, std::chrono::ceil<std::chrono::milliseconds> (deadline - Clock::now()).count());
     }
 
     void closeHandle (int& handle)
@@ -47,76 +34,29 @@ namespace
         handle = -1;
     }
 
-    /** (JUCE's File takes a socket for a folder and cannot delete one.) */
-    void removeSocketFile (const juce::File& file)
-    {
-        ::unlink (file.getFullPathName().toRawUTF8());
-    }
-
-    /** True when the connection comes from one of the user's processes and delivers exactly
-        the request, then ends, within the time-out. Reads at most one byte more than that. */
-    bool readsRaiseRequest (int connection, int wakeHandle)
+    /** The process at the other end belongs to this user (as the system saw it when it
+        connected, or when it started listening). */
+    bool isThisUsers (int connection)
     {
         ucred peer {};
         socklen_t peerSize = sizeof (peer);
 
-        if (::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.uid != ::getuid())
-            return false;
-
-        char received[sizeof (raiseRequest) + 1];
-        size_t numReceived = 0;
-        const auto deadline = Clock::now() + std::chrono::milliseconds (InstanceLink::connectionTimeoutMs);
-
-        for (;;)
-        {
-            const auto remainingMs = millisecondsUntil (deadline);
-
-            if (remainingMs <= 0)
-                return false;
-
-            pollfd handles[] = { { connection, POLLIN, 0 }, { wakeHandle, POLLIN, 0 } };
-
-            if (::poll (handles, 2, remainingMs) < 0 && errno != EINTR)
-                return false;
-
-            if (handles[1].revents != 0)
-                return false;
-
-            if (handles[0].revents == 0)
-                continue;
-
-            const auto count = ::recv (connection, received + numReceived, sizeof (received) - numReceived, MSG_DONTWAIT);
-
-            if (count == 0)
-                return numReceived == sizeof (raiseRequest)
-                    && std::memcmp (received, raiseRequest, sizeof (raiseRequest)) == 0;
-
-            if (count < 0)
-            {
-                if (errno == EINTR || errno == EAGAIN)
-                    continue;
-
-                return false;
-            }
-
-            numReceived += (size_t) count;
-
-            if (numReceived > sizeof (raiseRequest))
-                return false;
-        }
+        return ::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) == 0
+            && peer.uid == ::geteuid();
     }
 }
 
-/** Accepts one connection at a time on its own thread and hands each request to the message thread. */
+/** Serves every connection at once on its own thread, hands each complete request to the
+    message thread, and answers it once the message thread has taken it. */
 class InstanceLink::Listener final : private juce::Thread,
                                      private juce::AsyncUpdater
 {
 public:
-    Listener (int socketHandle, const juce::File& socketFile, std::function<void()> onRaise)
+    Listener (int socketHandle, std::function<void()> onRaise)
         : juce::Thread ("Instance link"),
-          listening (socketHandle), file (socketFile), onRaiseRequest (std::move (onRaise))
+          listening (socketHandle), onRaiseRequest (std::move (onRaise))
     {
-        if (::pipe2 (wakePipe, O_CLOEXEC) == 0)
+        if (::pipe2 (wakePipe, O_CLOEXEC | O_NONBLOCK) == 0)
             startThread();
     }
 
@@ -125,91 +65,249 @@ public:
         if (isThreadRunning())
         {
             signalThreadShouldExit();
-            const char wake = 0;
-            juce::ignoreUnused (::write (wakePipe[1], &wake, 1));
+            wake();
             waitForThreadToExit (-1);
         }
 
         cancelPendingUpdate();
-        closeHandle (listening);
         closeHandle (wakePipe[0]);
         closeHandle (wakePipe[1]);
-        removeSocketFile (file);
     }
 
     bool isRunning() const { return isThreadRunning(); }
 
 private:
-    void run() override
+    struct Connection
     {
-        while (! threadShouldExit())
-        {
-            pollfd handles[] = { { listening, POLLIN, 0 }, { wakePipe[0], POLLIN, 0 } };
+        int handle = -1;
+        Clock::time_point deadline;                 ///< for its request to arrive
+        char received[requestSize + 1] {};
+        size_t numReceived = 0;
+        juce::uint64 request = 0;                   ///< its number once complete; 0 while it is read
+    };
 
-            if (::poll (handles, 2, -1) < 0)
+    enum class Reading { incomplete, complete, dropped };
+
+    /** Reads what has arrived: at most one byte more than a request, which the sender ends
+        by closing its side. */
+    static Reading readFrom (Connection& connection)
+    {
+        for (;;)
+        {
+            const auto count = ::recv (connection.handle, connection.received + connection.numReceived,
+                                       sizeof (connection.received) - connection.numReceived, MSG_DONTWAIT);
+
+            if (count == 0)
+                return connection.numReceived == requestSize
+                        && std::memcmp (connection.received, raiseRequest, requestSize) == 0
+                     ? Reading::complete : Reading::dropped;
+
+            if (count < 0)
             {
                 if (errno == EINTR)
                     continue;
 
-                return;
+                return errno == EAGAIN ? Reading::incomplete : Reading::dropped;
             }
 
-            if (handles[1].revents != 0)
-                return;
+            connection.numReceived += (size_t) count;
 
-            auto connection = ::accept4 (listening, nullptr, nullptr, SOCK_CLOEXEC);
-
-            if (connection < 0)
-                continue;
-
-            if (readsRaiseRequest (connection, wakePipe[0]))
-            {
-                ++numRequests;
-                triggerAsyncUpdate();
-            }
-
-            closeHandle (connection);
+            if (connection.numReceived > requestSize)
+                return Reading::dropped;
         }
+    }
+
+    /** Reads the connection; false when it is done with and has been closed. */
+    bool serveRequest (Connection& connection)
+    {
+        switch (readFrom (connection))
+        {
+            case Reading::incomplete:
+                return true;
+
+            case Reading::complete:
+                connection.request = ++numRequests;
+                triggerAsyncUpdate();
+                return true;
+
+            case Reading::dropped:
+                break;
+        }
+
+        closeHandle (connection.handle);
+        return false;
+    }
+
+    /** Sends the answer to a request the message thread has taken; false when it is done with. */
+    bool serveAnswer (Connection& connection, short events, juce::uint64 numHandled)
+    {
+        if (connection.request <= numHandled)
+            juce::ignoreUnused (::send (connection.handle, &acknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT));
+        else if ((events & (POLLHUP | POLLERR)) == 0)
+            return true;    // still waiting, and the sender too
+
+        closeHandle (connection.handle);
+        return false;
+    }
+
+    /** Takes the connections waiting in the queue; returns when to try again after a failure
+        (the queued connection would wake the poll again at once), else a time in the past. */
+    Clock::time_point acceptWaiting()
+    {
+        for (int n = 0; n < maxConnections; ++n)
+        {
+            Connection connection;
+            connection.handle = ::accept4 (listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+
+            if (connection.handle < 0)
+            {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+
+                if (errno == EAGAIN)
+                    break;
+
+                // Out of file descriptors or memory: the connection stays queued until some are free.
+                return Clock::now() + std::chrono::milliseconds (acceptBackOffMs);
+            }
+
+            if (! isThisUsers (connection.handle))
+            {
+                closeHandle (connection.handle);
+                continue;
+            }
+
+            // A sender writes its request as soon as it is connected: often it is there already.
+            connection.deadline = Clock::now() + std::chrono::milliseconds (connectionTimeoutMs);
+
+            if (serveRequest (connection))
+                connections.push_back (connection);
+
+            if (connections.size() > (size_t) maxConnections)
+                dropOldest();
+        }
+
+        return {};
+    }
+
+    /** Makes room: the oldest connection that has not delivered a request yet goes, else the oldest. */
+    void dropOldest()
+    {
+        auto oldest = std::find_if (connections.begin(), connections.end(), [] (const Connection& c) { return c.request == 0; });
+
+        if (oldest == connections.end())
+            oldest = connections.begin();
+
+        closeHandle (oldest->handle);
+        connections.erase (oldest);
+    }
+
+    void run() override
+    {
+        std::vector<pollfd> handles;
+        Clock::time_point acceptAgainAt {};
+
+        while (! threadShouldExit())
+        {
+            const auto accepting = Clock::now() >= acceptAgainAt;
+            auto timeoutMs = accepting ? -1 : millisecondsUntil (acceptAgainAt);
+
+            // A negative handle is left out of the poll.
+            handles.assign ({ { wakePipe[0], POLLIN, 0 }, { accepting ? listening : -1, POLLIN, 0 } });
+
+            for (const auto& c : connections)
+            {
+                handles.push_back ({ c.handle, (short) (c.request == 0 ? POLLIN : 0), 0 });
+
+                if (c.request == 0)
+                    timeoutMs = timeoutMs < 0 ? millisecondsUntil (c.deadline)
+                                              : std::min (timeoutMs, millisecondsUntil (c.deadline));
+            }
+
+            if (::poll (handles.data(), (nfds_t) handles.size(), timeoutMs) < 0)
+            {
+                if (errno != EINTR)
+                    juce::Thread::sleep (acceptBackOffMs);
+
+                continue;
+            }
+
+            if (handles[0].revents != 0)
+                drainWakePipe();
+
+            const auto numHandled = numHandledRequests.load();
+            const auto now = Clock::now();
+            size_t index = 2;
+
+            for (auto c = connections.begin(); c != connections.end(); ++index)
+            {
+                const auto events = handles[index].revents;
+                auto keep = c->request != 0 ? serveAnswer (*c, events, numHandled)
+                                            : (events == 0 || serveRequest (*c));
+
+                if (keep && c->request == 0 && now >= c->deadline)
+                {
+                    closeHandle (c->handle);
+                    keep = false;
+                }
+
+                c = keep ? std::next (c) : connections.erase (c);
+            }
+
+            if (accepting && handles[1].revents != 0)
+                acceptAgainAt = acceptWaiting();
+        }
+
+        for (auto& c : connections)
+            closeHandle (c.handle);
+
+        connections.clear();
     }
 
     void handleAsyncUpdate() override
     {
-        for (auto n = numRequests.exchange (0); n > 0 && onRaiseRequest != nullptr; --n)
+        const auto received = numRequests.load();
+
+        if (received == numHandledRequests.load())
+            return;
+
+        if (onRaiseRequest != nullptr)
             onRaiseRequest();
+
+        numHandledRequests = received;
+        wake();
     }
 
-    int listening;
+    void wake()
+    {
+        const char byte = 0;
+        juce::ignoreUnused (::write (wakePipe[1], &byte, 1));
+    }
+
+    void drainWakePipe()
+    {
+        char bytes[64];
+
+        while (::read (wakePipe[0], bytes, sizeof (bytes)) > 0)
+        {
+        }
+    }
+
+    const int listening;
     int wakePipe[2] = { -1, -1 };
-    const juce::File file;
     const std::function<void()> onRaiseRequest;
-    std::atomic<int> numRequests { 0 };
+    std::deque<Connection> connections;    ///< oldest first; touched by the listener's thread only
+    std::atomic<juce::uint64> numRequests { 0 }, numHandledRequests { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Listener)
 };
 
-InstanceLink::InstanceLink (const juce::File& folder, std::function<void()> onRaiseRequest)
+InstanceLink::InstanceLink (const InstanceLock& lock, std::function<void()> onRaiseRequest)
 {
-    sockaddr_un address;
-
-    if (! addressIn (folder, address))
+    if (lock.getState() != InstanceLock::State::held)
         return;
 
-    auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-
-    if (handle < 0)
-        return;
-
-    const auto file = folder.getChildFile (socketName);
-    removeSocketFile (file);
-
-    if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
-        || ::listen (handle, 8) != 0)
-    {
-        closeHandle (handle);
-        return;
-    }
-
-    auto started = std::make_unique<Listener> (handle, file, std::move (onRaiseRequest));
+    auto started = std::make_unique<Listener> (lock.getHandle(), std::move (onRaiseRequest));
 
     if (started->isRunning())
         listener = std::move (started);
@@ -222,37 +320,55 @@ bool InstanceLink::isListening() const noexcept
     return listener != nullptr;
 }
 
-bool InstanceLink::askRunningInstanceToRaise (const juce::File& folder, int timeoutMs)
+InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddress& address, int timeoutMs)
 {
-    sockaddr_un address;
-
-    if (! addressIn (folder, address))
-        return false;
-
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+    auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 
-    for (;;)
+    const auto answer = [&]
     {
-        auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-
         if (handle < 0)
-            return false;
+            return Answer::ended;
 
-        const auto sent = ::connect (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
-                       && ::send (handle, raiseRequest, sizeof (raiseRequest), MSG_NOSIGNAL) == (ssize_t) sizeof (raiseRequest);
-        const auto error = errno;
-        closeHandle (handle);
+        // A full queue (EAGAIN) belongs to an instance that is busy: worth another try.
+        if (::connect (handle, address.get(), address.length) != 0)
+            return errno == ECONNREFUSED ? Answer::nobodyListens : Answer::ended;
 
-        if (sent)
-            return true;
+        // Checked before anything is sent: the request goes to the user's own instance only.
+        if (! isThisUsers (handle))
+            return Answer::notOurs;
 
-        // The running instance may have taken its lock and not be listening yet, or be busy
-        // with other connections.
-        const auto worthAnotherTry = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+        // Closing the sending side ends the request.
+        if (::send (handle, raiseRequest, requestSize, MSG_NOSIGNAL) != (ssize_t) requestSize
+            || ::shutdown (handle, SHUT_WR) != 0)
+            return Answer::ended;
 
-        if (! worthAnotherTry || millisecondsUntil (deadline) <= 0)
-            return false;
+        for (;;)
+        {
+            pollfd reply { handle, POLLIN, 0 };
+            const auto remainingMs = millisecondsUntil (deadline);
 
-        juce::Thread::sleep (20);
-    }
+            if (remainingMs <= 0)
+                return Answer::noAnswer;
+
+            const auto ready = ::poll (&reply, 1, remainingMs);
+
+            if (ready < 0 && errno != EINTR)
+                return Answer::ended;
+
+            if (ready <= 0)
+                continue;
+
+            char byte = 0;
+            const auto count = ::recv (handle, &byte, 1, MSG_DONTWAIT);
+
+            if (count < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+
+            return count == 1 && byte == acknowledgement ? Answer::taken : Answer::ended;
+        }
+    }();
+
+    closeHandle (handle);
+    return answer;
 }

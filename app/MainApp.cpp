@@ -1,6 +1,6 @@
 #include "app/MainApp.h"
 
-#include "app/InstanceFolder.h"
+#include "app/InstanceStart.h"
 #include "app/MainWindow.h"
 #include "common/MidiPorts.h"
 #include "common/ProgramIdentity.h"
@@ -59,19 +59,31 @@ bool MainApp::moreThanOneInstanceAllowed()          { return true; }
 void MainApp::initialise (const juce::String&)
 {
     // One instance per user. When another runs, it comes to the front and this process ends;
-    // when the user has no private folder for the lock, this one runs on its own.
-    const auto folder = findInstanceFolder();
-    instanceLock = std::make_unique<InstanceLock> (folder);
+    // when the user's lock cannot be had, this one runs on its own.
+    auto start = InstanceStart::claim();
 
-    if (instanceLock->getState() == InstanceLock::State::taken)
+    if (start.problem.isNotEmpty())
+        std::cerr << start.problem << std::endl;
+
+    switch (start.outcome)
     {
-        InstanceLink::askRunningInstanceToRaise (folder);
-        quit();
-        return;
-    }
+        case InstanceStart::Outcome::raised:
+            quit();
+            return;
 
-    if (instanceLock->getState() == InstanceLock::State::held)
-        instanceLink = std::make_unique<InstanceLink> (folder, [this] { anotherInstanceStarted ({}); });
+        case InstanceStart::Outcome::unanswered:
+            setApplicationReturnValue (1);
+            quit();
+            return;
+
+        case InstanceStart::Outcome::first:
+            instanceLock = std::move (start.lock);
+            instanceLink = std::make_unique<InstanceLink> (*instanceLock, [this] { anotherInstanceStarted ({}); });
+            break;
+
+        case InstanceStart::Outcome::unguarded:
+            break;
+    }
 
     fillProgramAndPitchBendNames();
     createModel();
@@ -93,9 +105,16 @@ void MainApp::createModel()
 
 void MainApp::shutdown()
 {
-    mainWindow = nullptr;
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    // Requests that arrive from now on go unanswered: their senders try the lock again.
     instanceLink = nullptr;
+
+    // A start that only asked the running instance to come to the front set up no window and
+    // no look: resetting the look would connect to the display for nothing.
+    if (mainWindow != nullptr)
+    {
+        mainWindow = nullptr;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
 
     if (Varnel::getInstance() != nullptr)
         Varnel::deleteInstance();

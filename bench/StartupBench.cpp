@@ -91,10 +91,10 @@ namespace
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
 
-        // Its own settings and runtime folder: a copy of the editor open on the machine must not
-        // make this start end at once as a second instance.
+        // Its own settings and single-instance name: a copy of the editor open on the machine
+        // must not make this start end at once as a second instance.
         ::setenv ("ORVANE_PLIX_SETTINGS_DIR", settingsDir.c_str(), 1);
-        ::setenv ("XDG_RUNTIME_DIR", settingsDir.c_str(), 1);
+        ::setenv ("ORVANE_PLIX_TEST_INSTANCE_SUFFIX", ("startup-bench-" + std::to_string (::getpid())).c_str(), 1);
         char* argv[] = { const_cast<char*> (program), nullptr };
         pid_t pid = 0;
         const auto started = Clock::now();

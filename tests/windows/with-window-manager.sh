@@ -13,6 +13,10 @@ if [ -z "${PLIX_WM_DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
+# A copy of the program started here has a single-instance name of this run's own (the tests'
+# own setting): it never meets the user's editor nor another test run.
+export ORVANE_PLIX_TEST_INSTANCE_SUFFIX="windows-$$"
+
 openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
 trap 'kill "$wm_pid" 2>/dev/null || true' EXIT
 

@@ -1,38 +1,48 @@
-#include "LinkAddress.h"
 #include "OtherAccount.h"
-#include "ScopedRuntimeFolder.h"
-#include "app/InstanceFolder.h"
+#include "ScopedInstanceName.h"
 #include "app/InstanceLink.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <future>
+#include <sys/resource.h>
+#include <time.h>
 
 namespace
 {
-    bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+    using Answer = InstanceLink::Answer;
+
+    bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
     {
         for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs; juce::Time::getMillisecondCounter() < end;)
         {
             if (condition())
                 return true;
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
 
         return condition();
     }
 
-    /** A client of the link that sends what it is given and stays connected while it lives. */
+    /** A client of the link that sends what it is given, optionally ends its request by
+        closing its sending side, and stays connected while it lives. */
     class RawClient final
     {
     public:
-        RawClient (const juce::File& folder, const juce::MemoryBlock& bytes)
-        {
-            const auto address = linkAddress (folder);
+        RawClient() = default;
 
-            if (::connect (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
-                return;
+        explicit RawClient (const InstanceAddress& address, const juce::MemoryBlock& bytes = {}, bool endsRequest = false)
+        {
+            connectTo (address, bytes, endsRequest);
+        }
+
+        ~RawClient() { ::close (handle); }
+
+        bool connectTo (const InstanceAddress& address, const juce::MemoryBlock& bytes, bool endsRequest)
+        {
+            if (handle < 0 || ::connect (handle, address.get(), address.length) != 0)
+                return false;
 
             connected = true;
 
@@ -46,9 +56,24 @@ namespace
 
                 numSent += (size_t) n;
             }
+
+            if (endsRequest)
+                ::shutdown (handle, SHUT_WR);
+
+            return true;
         }
 
-        ~RawClient() { ::close (handle); }
+        /** What the link answered: its byte, 0 when it hung up, -1 while it has done neither. */
+        int reply() const
+        {
+            char byte = 0;
+            const auto count = ::recv (handle, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+
+            if (count < 0)
+                return errno == EAGAIN ? -1 : 0;
+
+            return count == 1 ? (int) (unsigned char) byte : 0;
+        }
 
         const int handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         bool connected = false;
@@ -57,37 +82,59 @@ namespace
 
     juce::MemoryBlock bytesOf (const char* text) { return { text, std::strlen (text) }; }
 
+    double processCpuSeconds()
+    {
+        timespec time {};
+        ::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &time);
+        return (double) time.tv_sec + (double) time.tv_nsec * 1e-9;
+    }
+
     class InstanceLinkTest : public testing::Test
     {
     protected:
-        ScopedRuntimeFolder runtime;
-        const juce::File folder = findInstanceFolder();
+        /** Asks as a second start does, from another thread, while this one hands the
+            requests to the link's callback. */
+        Answer ask (int timeoutMs = 5000)
+        {
+            auto answer = std::async (std::launch::async, [address = name.address(), timeoutMs]
+                                      { return InstanceLink::askRunningInstanceToRaise (address, timeoutMs); });
+            runLoopUntil ([&answer] { return answer.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, timeoutMs + 5000);
+            return answer.get();
+        }
+
+        ScopedInstanceName name;
+        std::unique_ptr<InstanceLock> lock = std::make_unique<InstanceLock> (name.address());
+        std::unique_ptr<InstanceLink> link = std::make_unique<InstanceLink> (*lock, [this] { ++raised; });
         int raised = 0;
     };
 }
 
-TEST_F (InstanceLinkTest, ARequestReachesTheRunningInstance)
+TEST_F (InstanceLinkTest, ARequestIsAnsweredOnceTheRunningInstanceHasTakenIt)
 {
-    {
-        InstanceLink link (folder, [this] { ++raised; });
-        ASSERT_TRUE (link.isListening());
+    ASSERT_EQ (lock->getState(), InstanceLock::State::held);
+    ASSERT_TRUE (link->isListening());
 
-        EXPECT_TRUE (InstanceLink::askRunningInstanceToRaise (folder));
-        EXPECT_TRUE (InstanceLink::askRunningInstanceToRaise (folder));
-        EXPECT_TRUE (runLoopUntil ([this] { return raised == 2; }));
-    }
+    EXPECT_EQ (ask(), Answer::taken);
+    EXPECT_EQ (raised, 1);
+    EXPECT_EQ (ask(), Answer::taken);
+    EXPECT_EQ (raised, 2);
 
-    // Nobody listens any more: the request fails after its time-out instead of waiting for ever.
-    EXPECT_FALSE (folder.getChildFile (InstanceLink::socketName).exists());
-    const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (InstanceLink::askRunningInstanceToRaise (folder, 300));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+    // While the message thread does not take it, the request waits, and goes unanswered
+    // when the instance ends meanwhile.
+    auto pending = std::async (std::launch::async, [address = name.address()] { return InstanceLink::askRunningInstanceToRaise (address, 20000); });
+    EXPECT_EQ (pending.wait_for (std::chrono::milliseconds (300)), std::future_status::timeout);
+    link = nullptr;
+    lock = nullptr;
+    EXPECT_EQ (pending.get(), Answer::ended);
+    EXPECT_EQ (raised, 2);
+
+    // Nobody holds the address any more: the answer comes at once.
+    EXPECT_EQ (InstanceLink::askRunningInstanceToRaise (name.address(), 20000), Answer::nobodyListens);
 }
 
 TEST_F (InstanceLinkTest, StrayBytesOversizedMessagesAndSilentClientsAreDroppedAndTheLinkListensOn)
 {
-    InstanceLink link (folder, [this] { ++raised; });
-    ASSERT_TRUE (link.isListening());
+    ASSERT_TRUE (link->isListening());
 
     juce::MemoryOutputStream oversized;
     oversized.writeInt (0x4f504c58);     // a message header announcing 2^31 - 1 bytes
@@ -98,46 +145,105 @@ TEST_F (InstanceLinkTest, StrayBytesOversizedMessagesAndSilentClientsAreDroppedA
     {
         const char* what;
         juce::MemoryBlock bytes;
-        bool staysConnected;
+        bool endsRequest;
     } cases[] = {
-        { "eight bytes of garbage",                       juce::MemoryBlock ("\x01\xff\x00\x7fgarb", 8), false },
-        { "an oversized header and a megabyte of data",   oversized.getMemoryBlock(),                     false },
-        { "the request and one byte more",                bytesOf ("raise!"),                             false },
-        { "half the request",                             bytesOf ("rai"),                                false },
-        { "nothing",                                      {},                                             false },
-        { "nothing, and the connection held open",        {},                                             true },
-        { "the request, and the connection held open",    bytesOf ("raise"),                              true },
+        { "eight bytes of garbage",                     juce::MemoryBlock ("\x01\xff\x00\x7fgarb", 8), true },
+        { "an oversized header and a megabyte of data", oversized.getMemoryBlock(),                     false },
+        { "the request and one byte more",              bytesOf ("raise!"),                             true },
+        { "half the request",                           bytesOf ("rai"),                                true },
+        { "nothing",                                    {},                                             true },
+        { "nothing, and the connection held open",      {},                                             false },
+        { "the request, not ended",                     bytesOf ("raise"),                              false },
     };
-
-    int expected = 0;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        RawClient stranger (name.address(), c.bytes, c.endsRequest);
+        ASSERT_TRUE (stranger.connected);
+
+        if (c.bytes.getSize() > 1000)
         {
-            RawClient stranger (folder, c.bytes);
-            ASSERT_TRUE (stranger.connected);
-
-            if (c.bytes.getSize() > 1000)
-            {
-                EXPECT_LT (stranger.numSent, c.bytes.getSize());   // cut off, not read to the end
-            }
-
-            if (c.staysConnected)
-            {
-                // The listener gives up on it after its time-out and takes the next request.
-                EXPECT_TRUE (InstanceLink::askRunningInstanceToRaise (folder));
-                EXPECT_TRUE (runLoopUntil ([this, &expected] { return raised > expected; }));
-                EXPECT_EQ (raised, ++expected);
-                continue;
-            }
+            EXPECT_LT (stranger.numSent, c.bytes.getSize());   // cut off, not read to the end
         }
 
-        // Processed in turn: the stranger's connection is over before this request is read.
-        EXPECT_TRUE (InstanceLink::askRunningInstanceToRaise (folder));
-        EXPECT_TRUE (runLoopUntil ([this, &expected] { return raised > expected; }));
-        EXPECT_EQ (raised, ++expected);
+        // Served beside the stranger, who is hung up on without an answer.
+        EXPECT_EQ (ask(), Answer::taken);
+        EXPECT_TRUE (runLoopUntil ([&stranger] { return stranger.reply() == 0; }));
     }
+
+    EXPECT_EQ (raised, (int) std::size (cases));
+}
+
+TEST_F (InstanceLinkTest, IdleConnectionsHoldUpNoRequest)
+{
+    constexpr int numIdle = 1000;
+
+    // Room for the idle connections' descriptors on both sides.
+    rlimit original {};
+    ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &original), 0);
+    rlimit raisedLimit = original;
+    raisedLimit.rlim_cur = std::max (original.rlim_cur, std::min (original.rlim_max, (rlim_t) 4096));
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &raisedLimit), 0);
+
+    // A thousand of the user's own connections that send nothing: the link keeps the newest
+    // few and serves a request beside them, long before the first of them times out.
+    std::vector<std::unique_ptr<RawClient>> idle;
+
+    for (int i = 0; i < numIdle; ++i)
+    {
+        idle.push_back (std::make_unique<RawClient> (name.address()));
+        ASSERT_TRUE (idle.back()->connected) << i;
+    }
+
+    EXPECT_EQ (ask(), Answer::taken);
+    EXPECT_EQ (raised, 1);
+
+    const auto numHungUp = [&idle] { return (int) std::count_if (idle.begin(), idle.end(), [] (auto& c) { return c->reply() == 0; }); };
+    EXPECT_GE (numHungUp(), numIdle - InstanceLink::maxConnections);
+
+    // The rest go at their deadline.
+    EXPECT_TRUE (runLoopUntil ([&numHungUp] { return numHungUp() == numIdle; }));
+
+    idle.clear();
+    ::setrlimit (RLIMIT_NOFILE, &original);
+}
+
+TEST_F (InstanceLinkTest, WithoutFileDescriptorsTheLinkWaitsQuietlyAndListensOn)
+{
+    // Served once first, so that the listener runs and nothing of it needs a descriptor for the
+    // first time while none is left (the sanitizers' checks would).
+    ASSERT_EQ (ask(), Answer::taken);
+
+    // Every descriptor the process may have is in use: the link cannot accept the request.
+    rlimit original {};
+    ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &original), 0);
+    RawClient client;
+    std::vector<int> filler;
+
+    rlimit lowered = original;
+    lowered.rlim_cur = (rlim_t) client.handle + 64;
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &lowered), 0);
+
+    for (int handle; (handle = ::dup (client.handle)) >= 0;)
+        filler.push_back (handle);
+
+    EXPECT_TRUE (client.connectTo (name.address(), bytesOf (InstanceLink::raiseRequest), true));
+
+    // It leaves the connection queued and waits, instead of trying again and again.
+    const auto cpuBefore = processCpuSeconds();
+    juce::Thread::sleep (1000);
+    const auto cpuSeconds = processCpuSeconds() - cpuBefore;
+
+    for (auto handle : filler)
+        ::close (handle);
+
+    ::setrlimit (RLIMIT_NOFILE, &original);
+    EXPECT_LT (cpuSeconds, 0.3);
+
+    // Once descriptors are free again the request is taken.
+    EXPECT_TRUE (runLoopUntil ([&client] { return client.reply() == InstanceLink::acknowledgement; }));
+    EXPECT_EQ (raised, 2);
 }
 
 TEST_F (InstanceLinkTest, OnlyTheUsersOwnProcessesAreHeard)
@@ -145,36 +251,25 @@ TEST_F (InstanceLinkTest, OnlyTheUsersOwnProcessesAreHeard)
     if (! OtherAccount::isAvailable())
         GTEST_SKIP() << "needs root to play another account";
 
-    InstanceLink link (folder, [this] { ++raised; });
-    ASSERT_TRUE (link.isListening());
+    EXPECT_FALSE (OtherAccount::askToRaise (::geteuid()));
+    runLoopUntil ([] { return false; }, 200);
+    EXPECT_EQ (raised, 0);
 
-    // The private folder keeps other accounts out; opened here, the listener still checks who calls.
-    for (auto& f : { runtime.getFolder(), folder, folder.getChildFile (InstanceLink::socketName) })
-        ::chmod (f.getFullPathName().toRawUTF8(), 0777);
-
-    // The listener may hang up on it before its request is even out, so the outcome on its side varies.
-    juce::ignoreUnused (OtherAccount::askToRaise (folder));
-    EXPECT_TRUE (InstanceLink::askRunningInstanceToRaise (folder));
-    EXPECT_TRUE (runLoopUntil ([this] { return raised > 0; }));
+    EXPECT_EQ (ask(), Answer::taken);
     EXPECT_EQ (raised, 1);
 }
 
-TEST_F (InstanceLinkTest, ASocketLeftByACrashedInstanceNeitherHangsNorBlocksTheNextOne)
+TEST_F (InstanceLinkTest, ARequestGoesToTheUsersOwnInstanceOnly)
 {
-    // Bound and never closed properly: the file stays, nobody listens.
-    {
-        const auto address = linkAddress (folder);
-        const auto handle = ::socket (AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_EQ (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
-        ::close (handle);
-    }
+    if (! OtherAccount::isAvailable())
+        GTEST_SKIP() << "needs root to play another account";
 
-    const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (InstanceLink::askRunningInstanceToRaise (folder, 300));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+    // Another account took the user's address first: it is told nothing.
+    link = nullptr;
+    lock = nullptr;
+    OtherAccount::Squatter squatter (::geteuid());
+    ASSERT_TRUE (squatter.isListening());
 
-    InstanceLink link (folder, [this] { ++raised; });
-    ASSERT_TRUE (link.isListening());
-    EXPECT_TRUE (InstanceLink::askRunningInstanceToRaise (folder));
-    EXPECT_TRUE (runLoopUntil ([this] { return raised == 1; }));
+    EXPECT_EQ (InstanceLink::askRunningInstanceToRaise (name.address(), 5000), Answer::notOurs);
+    EXPECT_EQ (squatter.bytesOfNextConnection(), 0);
 }

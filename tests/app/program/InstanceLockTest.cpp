@@ -1,29 +1,52 @@
-#include "ScopedRuntimeFolder.h"
-#include "app/InstanceFolder.h"
+#include "ScopedInstanceName.h"
 #include "app/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
-TEST (InstanceLock, OneHolderAtATime)
+#include <csignal>
+#include <sys/wait.h>
+
+TEST (InstanceLock, OneHolderAtATimeAndNothingLeftWhenItEnds)
 {
-    ScopedRuntimeFolder runtime;
-    const auto folder = findInstanceFolder();
-    ASSERT_EQ (folder, runtime.instanceFolder());
+    ScopedInstanceName name;
 
     {
-        InstanceLock first (folder);
+        InstanceLock first;
         EXPECT_EQ (first.getState(), InstanceLock::State::held);
 
-        // The lock belongs to its open file: even in the same process a second one finds it taken.
-        InstanceLock second (folder);
+        // Even in the same process a second one finds it taken.
+        InstanceLock second;
         EXPECT_EQ (second.getState(), InstanceLock::State::taken);
     }
 
-    // Ended holders leave it free.
-    InstanceLock next (folder);
-    EXPECT_EQ (next.getState(), InstanceLock::State::held);
+    EXPECT_EQ (InstanceLock().getState(), InstanceLock::State::held);
 
-    // No folder, no lock: the program then runs on its own.
-    EXPECT_EQ (InstanceLock (juce::File()).getState(), InstanceLock::State::unavailable);
-    EXPECT_EQ (InstanceLock (folder.getChildFile ("missing")).getState(), InstanceLock::State::unavailable);
+    // A holder that is killed leaves nothing behind: the next one takes the lock at once.
+    const auto address = name.address();
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+    const auto holder = ::fork();
+    ASSERT_GE (holder, 0);
+
+    if (holder == 0)
+    {
+        InstanceLock held (address);
+        const char state = held.getState() == InstanceLock::State::held ? 'h' : '-';
+        juce::ignoreUnused (::write (ready[1], &state, 1));
+
+        for (;;)
+            ::pause();
+    }
+
+    char state = 0;
+    EXPECT_EQ (::read (ready[0], &state, 1), 1);
+    EXPECT_EQ (state, 'h');
+    EXPECT_EQ (InstanceLock().getState(), InstanceLock::State::taken);
+
+    ::kill (holder, SIGKILL);
+    ASSERT_EQ (::waitpid (holder, nullptr, 0), holder);
+    EXPECT_EQ (InstanceLock().getState(), InstanceLock::State::held);
+
+    ::close (ready[0]);
+    ::close (ready[1]);
 }

@@ -1,10 +1,10 @@
-#include "LinkAddress.h"
 #include "OtherAccount.h"
-#include "ScopedRuntimeFolder.h"
-#include "app/InstanceFolder.h"
+#include "ScopedInstanceName.h"
+#include "app/InstanceLink.h"
 #include "app/InstanceLock.h"
 #include "app/MainApp.h"
 #include "app/MainWindow.h"
+#include "common/ProgramIdentity.h"
 #include "editor/ContentComponent.h"
 #include "model/ControllerImage.h"
 #include "model/Varnel.h"
@@ -13,12 +13,73 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <poll.h>
+#include <thread>
 
 namespace
 {
+    /** The user's running instance as a second start meets it, played by a thread that holds
+        the lock and serves the first connection. */
+    class RunningInstance final
+    {
+    public:
+        enum class Behaviour
+        {
+            answers,    ///< takes the request and answers it
+            ends        ///< reads the request, hangs up and lets go of the lock, as an instance that is ending
+        };
+
+        RunningInstance (const InstanceAddress& address, Behaviour behaviour)
+            : lock (std::make_unique<InstanceLock> (address)),
+              held (lock->getState() == InstanceLock::State::held),
+              server ([this, behaviour] { serve (behaviour); })
+        {
+        }
+
+        ~RunningInstance() { finish(); }
+
+        bool holdsTheLock() const noexcept { return held; }
+
+        /** What the connection sent, once the thread is done. */
+        std::string received() { finish(); return request; }
+
+    private:
+        void serve (Behaviour behaviour)
+        {
+            pollfd waiting { lock->getHandle(), POLLIN, 0 };
+
+            if (::poll (&waiting, 1, 10000) == 1)
+            {
+                const auto connection = ::accept (lock->getHandle(), nullptr, nullptr);
+                char bytes[16];
+
+                for (ssize_t n; (n = ::recv (connection, bytes, sizeof (bytes), 0)) > 0;)
+                    request.append (bytes, (size_t) n);
+
+                if (behaviour == Behaviour::answers)
+                    ::send (connection, &InstanceLink::acknowledgement, 1, MSG_NOSIGNAL);
+
+                ::close (connection);
+            }
+
+            if (behaviour == Behaviour::ends)
+                lock = nullptr;
+        }
+
+        void finish()
+        {
+            if (server.joinable())
+                server.join();
+        }
+
+        std::unique_ptr<InstanceLock> lock;
+        const bool held;
+        std::string request;
+        std::thread server;
+    };
+
     /** The application object run by hand, with its settings in a temporary folder placed
-        through the environment as a user would, and its instance lock and link in a runtime
-        folder of its own. */
+        through the environment as a user would, and a single-instance name of its own. */
     class MainAppTest : public testing::Test
     {
     protected:
@@ -45,12 +106,20 @@ namespace
             return nullptr;
         }
 
+        /** Starts the application; returns what it wrote to standard error. */
+        std::string initialiseCapturingErrors()
+        {
+            testing::internal::CaptureStderr();
+            app->initialise ({});
+            return testing::internal::GetCapturedStderr();
+        }
+
         juce::File settingsFile() const
         {
             return tempFolder.getFile().getChildFile ("VelkAudioWorks/ORV/ORV.conf");
         }
 
-        ScopedRuntimeFolder runtime;
+        ScopedInstanceName name;
         juce::TemporaryFile tempFolder;
         std::unique_ptr<MainApp> app;
     };
@@ -64,7 +133,7 @@ TEST_F (MainAppTest, StartsWithItsWindowAndTheFactoryModelAndWritesSettingsAtShu
     app->initialise ({});
 
     // One instance: the user's lock is held.
-    EXPECT_EQ (InstanceLock (runtime.instanceFolder()).getState(), InstanceLock::State::taken);
+    EXPECT_EQ (InstanceLock().getState(), InstanceLock::State::taken);
 
     auto* model = Varnel::getInstance();
     ASSERT_NE (model, nullptr);
@@ -162,34 +231,82 @@ TEST_F (MainAppTest, TheCloseButtonQuitsWithoutAsking)
 
 TEST_F (MainAppTest, ASecondStartBringsTheRunningOneToTheFrontAndEndsAfterWritingTheDefaultSettings)
 {
-    // The running instance's lock, and a bare socket in place of its listener: once this
-    // process has quit, no more messages are handled here, so the request is read off the socket.
-    const auto folder = findInstanceFolder();
-    ASSERT_EQ (folder, runtime.instanceFolder());
-    InstanceLock running (folder);
-    ASSERT_EQ (running.getState(), InstanceLock::State::held);
+    RunningInstance running (name.address(), RunningInstance::Behaviour::answers);
+    ASSERT_TRUE (running.holdsTheLock());
 
-    const auto listener = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    const auto address = linkAddress (folder);
-    ASSERT_EQ (::bind (listener, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
-    ASSERT_EQ (::listen (listener, 1), 0);
-
-    app->initialise ({});
+    const auto errors = initialiseCapturingErrors();
+    EXPECT_EQ (errors.find (ProgramIdentity::name), std::string::npos) << errors;
     EXPECT_EQ (mainWindow(), nullptr);
     EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
-
-    const auto connection = ::accept (listener, nullptr, nullptr);
-    ASSERT_GE (connection, 0);
-    char request[16] = {};
-    EXPECT_EQ (juce::String (request, (size_t) juce::jmax<ssize_t> (0, ::recv (connection, request, sizeof (request), 0))), "raise");
-    ::close (connection);
-    ::close (listener);
+    EXPECT_EQ (app->getApplicationReturnValue(), 0);
+    EXPECT_EQ (running.received(), "raise");
 
     // The settings write of every shut-down, here with the default mappings.
     app->shutdown();
     const auto modes = readStoredModes (settingsFile());
     ASSERT_NE (modes, nullptr);
     EXPECT_EQ (modes->getNumChildElements(), 8);
+}
+
+TEST_F (MainAppTest, AStartWhileTheRunningOneEndsOpensTheEditor)
+{
+    // The request reaches an instance that is ending: it is not taken, and the lock is free
+    // a moment later.
+    RunningInstance ending (name.address(), RunningInstance::Behaviour::ends);
+    ASSERT_TRUE (ending.holdsTheLock());
+
+    const auto errors = initialiseCapturingErrors();
+    EXPECT_EQ (errors.find (ProgramIdentity::name), std::string::npos) << errors;
+    EXPECT_EQ (ending.received(), "raise");
+    EXPECT_NE (mainWindow(), nullptr);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_EQ (InstanceLock().getState(), InstanceLock::State::taken);
+    app->shutdown();
+}
+
+TEST_F (MainAppTest, AStartTheRunningOneDoesNotAnswerSaysSoAndFails)
+{
+    // A running instance that takes no request (stopped, or hanging).
+    InstanceLock stopped (name.address());
+    ASSERT_EQ (stopped.getState(), InstanceLock::State::held);
+
+    const auto errors = initialiseCapturingErrors();
+    EXPECT_NE (errors.find ("did not answer"), std::string::npos) << errors;
+    EXPECT_EQ (mainWindow(), nullptr);
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_NE (app->getApplicationReturnValue(), 0);
+    app->shutdown();
+}
+
+TEST_F (MainAppTest, AnAddressHeldByWhatIsNoInstanceCostsOnlyTheGuard)
+{
+    // Bound by one of the user's processes that never listens.
+    const auto address = name.address();
+    const auto squatter = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ (::bind (squatter, address.get(), address.length), 0);
+
+    const auto errors = initialiseCapturingErrors();
+    EXPECT_NE (errors.find ("runs without the single-instance guard"), std::string::npos) << errors;
+    EXPECT_NE (mainWindow(), nullptr);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    app->shutdown();
+    ::close (squatter);
+}
+
+TEST_F (MainAppTest, AnotherAccountHoldingTheUsersAddressNeitherStopsTheEditorNorHearsFromIt)
+{
+    if (! OtherAccount::isAvailable())
+        GTEST_SKIP() << "needs root to play another account";
+
+    OtherAccount::Squatter squatter (::geteuid());
+    ASSERT_TRUE (squatter.isListening());
+
+    const auto errors = initialiseCapturingErrors();
+    EXPECT_NE (errors.find ("another account"), std::string::npos) << errors;
+    EXPECT_NE (mainWindow(), nullptr);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_EQ (squatter.bytesOfNextConnection(), 0);
+    app->shutdown();
 }
 
 TEST_F (MainAppTest, AnotherAccountHoldingAMachineWideLockNeitherStopsNorSplitsTheUsersInstance)
@@ -205,7 +322,7 @@ TEST_F (MainAppTest, AnotherAccountHoldingAMachineWideLockNeitherStopsNorSplitsT
     auto& base = static_cast<juce::JUCEApplicationBase&> (*app);
     ASSERT_TRUE (base.initialiseApp());
     EXPECT_NE (mainWindow(), nullptr);
-    EXPECT_EQ (InstanceLock (runtime.instanceFolder()).getState(), InstanceLock::State::taken);
+    EXPECT_EQ (InstanceLock().getState(), InstanceLock::State::taken);
 
     base.shutdownApp();
     EXPECT_EQ (mainWindow(), nullptr);

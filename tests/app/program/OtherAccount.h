@@ -20,15 +20,56 @@ namespace OtherAccount
         return ::lchown (file.getFullPathName().toRawUTF8(), (uid_t) uid, (gid_t) uid) == 0;
     }
 
-    /** Asks the instance listening in `folder` to come to the front, as the other account;
-        true when the request went out. Returns once the helper has ended. */
-    inline bool askToRaise (const juce::File& folder)
+    /** Sends the running instance of the user with id `user` the request to come to the front,
+        as the other account, without first checking who listens; true when it was answered as
+        taken. Returns once the helper has ended. */
+    inline bool askToRaise (uid_t user)
     {
         juce::ChildProcess helper;
-        return helper.start (juce::StringArray { PLIX_OTHER_ACCOUNT_HELPER, juce::String (uid), "raise", folder.getFullPathName() }, 0)
+        return helper.start (juce::StringArray { PLIX_OTHER_ACCOUNT_HELPER, juce::String (uid), "raise", juce::String (user) }, 0)
             && helper.waitForProcessToFinish (10000)
             && helper.getExitCode() == 0;
     }
+
+    /** One line of the helper's output, without its line break. */
+    inline juce::String readLine (juce::ChildProcess& helper)
+    {
+        juce::String line;
+
+        for (char c = 0; helper.readProcessOutput (&c, 1) == 1 && c != '\n';)
+            line += c;
+
+        return line;
+    }
+
+    /** The other account holds the single-instance address of the user with id `user` and
+        listens on it while this object lives, noting what each connection sends. */
+    class Squatter final
+    {
+    public:
+        explicit Squatter (uid_t user)
+        {
+            listening = helper.start (juce::StringArray { PLIX_OTHER_ACCOUNT_HELPER, juce::String (uid), "squat", juce::String (user) }, juce::ChildProcess::wantStdOut)
+                     && readLine (helper) == "listening";
+        }
+
+        ~Squatter() { helper.kill(); }
+
+        bool isListening() const noexcept { return listening; }
+
+        /** How many bytes the next connection sent; waits for one (the helper ends by itself at the latest after two minutes). */
+        int bytesOfNextConnection()
+        {
+            const auto line = readLine (helper);
+            return line.startsWith ("received ") ? line.fromFirstOccurrenceOf (" ", false, false).getIntValue() : -1;
+        }
+
+    private:
+        juce::ChildProcess helper;
+        bool listening = false;
+
+        JUCE_DECLARE_NON_COPYABLE (Squatter)
+    };
 
     /** A POSIX (fcntl) lock the other account holds on a file while this object lives; the
         file is made with mode 0666 when missing and removed again afterwards. */

@@ -1,10 +1,12 @@
 #include "app/InstanceLink.h"
+#include "app/InstanceLock.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -14,8 +16,11 @@
 //   hold-lock <file>  takes a POSIX (fcntl) lock on the file, as JUCE's single-instance lock does,
 //                     creating it with mode 0666 when missing; prints "locked" and keeps the lock
 //                     until it is killed, its parent ends or two minutes have passed;
-//   raise <folder>    sends a raise request to the instance link in the folder; the exit status
-//                     is 0 when the request went out.
+//   raise <uid>       sends the running instance of that user the request to come to the front,
+//                     whoever listens; the exit status is 0 when it was answered as taken;
+//   squat <uid>       binds and listens on that user's single-instance address, prints
+//                     "listening", then for each connection "received <n>" with the number of
+//                     bytes it sent before it ended (or a second passed).
 namespace
 {
     bool becomeUser (uid_t uid)
@@ -53,6 +58,60 @@ namespace
         for (;;)
             ::pause();
     }
+
+    int raiseRequest (uid_t user)
+    {
+        const auto address = InstanceAddress::of (user);
+        const auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto size = std::strlen (InstanceLink::raiseRequest);
+
+        if (::connect (handle, address.get(), address.length) != 0
+            || ::send (handle, InstanceLink::raiseRequest, size, MSG_NOSIGNAL) != (ssize_t) size
+            || ::shutdown (handle, SHUT_WR) != 0)
+            return 4;
+
+        pollfd reply { handle, POLLIN, 0 };
+        char byte = 0;
+        return ::poll (&reply, 1, 2000) == 1 && ::recv (handle, &byte, 1, 0) == 1 && byte == InstanceLink::acknowledgement ? 0 : 4;
+    }
+
+    int squat (uid_t user)
+    {
+        InstanceLock lock (InstanceAddress::of (user));
+
+        if (lock.getState() != InstanceLock::State::held)
+            return 2;
+
+        std::puts ("listening");
+        std::fflush (stdout);
+
+        for (;;)
+        {
+            pollfd waiting { lock.getHandle(), POLLIN, 0 };
+            ::poll (&waiting, 1, -1);
+            const auto connection = ::accept4 (lock.getHandle(), nullptr, nullptr, SOCK_CLOEXEC);
+
+            if (connection < 0)
+                continue;
+
+            long numReceived = 0;
+            char bytes[256];
+
+            for (pollfd data { connection, POLLIN, 0 }; ::poll (&data, 1, 1000) > 0;)
+            {
+                const auto count = ::recv (connection, bytes, sizeof (bytes), 0);
+
+                if (count <= 0)
+                    break;
+
+                numReceived += count;
+            }
+
+            ::close (connection);
+            std::printf ("received %ld\n", numReceived);
+            std::fflush (stdout);
+        }
+    }
 }
 
 int main (int argc, char** argv)
@@ -70,8 +129,13 @@ int main (int argc, char** argv)
     if (std::strcmp (argv[2], "hold-lock") == 0)
         return holdLock (argv[3]);
 
+    const auto user = (uid_t) std::atoi (argv[3]);
+
     if (std::strcmp (argv[2], "raise") == 0)
-        return InstanceLink::askRunningInstanceToRaise (juce::File (argv[3]), 500) ? 0 : 4;
+        return raiseRequest (user);
+
+    if (std::strcmp (argv[2], "squat") == 0)
+        return squat (user);
 
     return 1;
 }

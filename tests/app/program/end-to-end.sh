@@ -3,15 +3,21 @@
 # its window by title, checks its size, clicks controls on the front panel and checks that the
 # captions change, starts the program a second time, presses Escape, and checks the exit code
 # and the settings written into a temporary folder.
-# The program keeps its instance lock and link in a runtime folder of the test's own, so a copy
-# of the program open elsewhere on the machine does not count. When run as root, another account
-# holds the machine-wide lock file JUCE would use for the whole run, and starts the program twice
-# itself: neither stops nor splits the user's single instance, nor the other account's.
-# Usage: end-to-end.sh <path to the OrvanePlix executable> <path to plix_other_account>
+# Second starts come from other environments than the first (runtime folder set or not,
+# missing, or with a long path; home unset, "/" or unwritable) and still bring the one window
+# to the front; one of them runs against a display that only counts connections, and must make
+# none. The program's single-instance name gets a suffix of this run's own (the tests' own
+# setting), so a copy of the program open elsewhere on the machine does not count. When run as
+# root, another account holds the machine-wide lock file JUCE would use for the whole run, and
+# starts the program twice itself: neither stops nor splits the user's single instance, nor the
+# other account's; and the instance folder an earlier version kept in the home folder is left
+# open to others with a lock file of the other account's in it, which changes nothing.
+# Usage: end-to-end.sh <OrvanePlix executable> <plix_other_account> <plix_display_watch>
 set -euo pipefail
 
 program=$(realpath "$1")
 other_account=$(realpath "$2")
+display_watch=$(realpath "$3")
 
 if [ -z "${PLIX_E2E_INNER:-}" ]; then
     export PLIX_E2E_INNER=1
@@ -46,8 +52,14 @@ openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
 sleep 0.5
 
 title="Orvane Plix V1.18"
-mkdir -m 0700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
+export ORVANE_PLIX_TEST_INSTANCE_SUFFIX="end-to-end-$$"
+
+# The first start's runtime folder has a path too long for a socket address (108 bytes).
+runtime="$work/runtime/$(printf 'r%.0s' $(seq 1 120))"
+mkdir -p -m 0700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+export HOME="$work/home"
+mkdir -m 0700 "$HOME"
 
 as_root=""
 [ "$(id -u)" = "0" ] && as_root=1
@@ -60,6 +72,11 @@ if [ -n "$as_root" ]; then
         sleep 0.1
     done
     grep -q locked "$work/holder.out" || fail "the other account could not lock $juce_lock"
+
+    # What an earlier version used as the instance folder, open to all, with a lock file the
+    # other account planted.
+    mkdir -m 0777 "$HOME/.orvane-plix"
+    install -o 65534 -g 65534 -m 0644 /dev/null "$HOME/.orvane-plix/instance.lock"
 else
     echo "not root: the checks with another account are skipped" >&2
 fi
@@ -156,16 +173,36 @@ if [ -n "$as_root" ]; then
     other_pid=""
 fi
 
-# A second start opens no second window, ends quietly and brings the first one back.
-xdotool windowminimize "$window"
-sleep 0.5
-ORVANE_PLIX_SETTINGS_DIR="$work/second" timeout 20 "$program" || fail "the second start ended with $?"
-sleep 0.5
-count=$(windows_titled | wc -l)
-[ "$count" = "1" ] || fail "$count windows after the second start"
-[ -f "$work/second/VelkAudioWorks/ORV/ORV.conf" ] || fail "the second start wrote no settings into its folder"
-active=$(xdotool getactivewindow 2>/dev/null || echo none)
-[ "$active" = "$window" ] || fail "the running window did not come to the front (active: $active)"
+# A second start opens no second window, ends quietly and brings the first one back, whatever
+# its environment.
+second_start_raises() {   # what, then the command that starts the program
+    local what=$1; shift
+    xdotool windowminimize "$window"
+    sleep 0.5
+    rm -rf "$work/second"
+    ORVANE_PLIX_SETTINGS_DIR="$work/second" timeout 20 "$@" > "$work/second.out" \
+        || fail "the second start ($what) ended with $?"
+    sleep 0.5
+    count=$(windows_titled | wc -l)
+    [ "$count" = "1" ] || fail "$count windows after the second start ($what)"
+    [ -f "$work/second/VelkAudioWorks/ORV/ORV.conf" ] || fail "the second start ($what) wrote no settings into its folder"
+    active=$(xdotool getactivewindow 2>/dev/null || echo none)
+    [ "$active" = "$window" ] || fail "the running window did not come to the front on the second start ($what) (active: $active)"
+}
+
+unwritable="$work/unwritable"
+mkdir -m 0500 "$unwritable"
+second_start_raises "the same environment" "$program"
+second_start_raises "no runtime folder" env -u XDG_RUNTIME_DIR "$program"
+second_start_raises "a runtime folder that does not exist" env XDG_RUNTIME_DIR="$work/missing" "$program"
+second_start_raises "a runtime folder with a short path" env XDG_RUNTIME_DIR="$work/runtime" "$program"
+second_start_raises "home is / and no runtime folder" env -u XDG_RUNTIME_DIR HOME=/ "$program"
+second_start_raises "no home and no runtime folder" env -u XDG_RUNTIME_DIR -u HOME "$program"
+second_start_raises "an unwritable home and no runtime folder" env -u XDG_RUNTIME_DIR HOME="$unwritable" "$program"
+
+# Asking the running one to come forward needs no display: this start never connects to one.
+second_start_raises "a display that counts connections" "$display_watch" "$program"
+grep -qx "display connections: 0" "$work/second.out" || fail "the second start connected to the display: $(cat "$work/second.out")"
 
 # Escape quits at once with status 0 and writes the settings.
 # (The window may be gone before the key's release reaches it, which xdotool reports.)
