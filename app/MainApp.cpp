@@ -19,7 +19,7 @@ namespace
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     }
 
-    /** Takes the catalogue's base address from the variable when it names an http or https address. */
+    /** Takes the catalogue's base address from the variable when it is a usable one. */
     void useCatalogueAddressFromEnvironment()
     {
         const auto address = juce::SystemStats::getEnvironmentVariable (MainApp::catalogueAddressVariable, {}).trim();
@@ -30,8 +30,9 @@ namespace
         if (isCatalogueAddress (address))
             setCatalogueBaseAddress (address);
         else
-            std::cerr << MainApp::catalogueAddressVariable << " is not an http or https address and is ignored: "
-                      << address << std::endl;
+            // The value is not repeated: it may hold a password.
+            std::cerr << MainApp::catalogueAddressVariable << " is ignored: it must be an http or https address"
+                         " without user name, query or fragment." << std::endl;
     }
 }
 

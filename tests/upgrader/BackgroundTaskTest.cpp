@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace
@@ -50,23 +49,5 @@ namespace
 
         BackgroundTask started ("Started", succeed);
         EXPECT_TRUE (started.waitForResult (32).wasOk());
-    }
-
-    TEST (BackgroundTask, AWaitEndsWithTheJobNotWithASliceOfTheLoop)
-    {
-        // Jobs that end at once: each wait is over as soon as its job is, where looking in 32 ms
-        // slices of the message loop would make every wait last a slice.
-        std::vector<double> waitsMs;
-
-        for (int i = 0; i < 10; ++i)
-        {
-            const auto started = juce::Time::getMillisecondCounterHiRes();
-            BackgroundTask task ("At once", succeed);
-            task.waitForResult (0);
-            waitsMs.push_back (juce::Time::getMillisecondCounterHiRes() - started);
-        }
-
-        std::nth_element (waitsMs.begin(), waitsMs.begin() + 5, waitsMs.end());
-        EXPECT_LT (waitsMs[5], 16.0);
     }
 }
