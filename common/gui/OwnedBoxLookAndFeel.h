@@ -4,7 +4,8 @@
 
 /** JUCE's look, except that every alert box made through it stays above the window it belongs
     to: the window of the box's associated component, or else the window that opens it
-    (`windowOpeningNow`). As the default look and feel it covers every box of the program
+    (`windowOpeningNow`), and a click on a window the box blocks brings the program's windows
+    forward together. As the default look and feel it covers every box of the program
     (`AlertWindow::showMessageBox`, `showOkCancelBox`, `showMessageBoxAsync`, ...).
 */
 class OwnedBoxLookAndFeel final : public juce::LookAndFeel_V4

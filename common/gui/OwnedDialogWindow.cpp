@@ -19,7 +19,7 @@ namespace
 }
 
 OwnedDialogWindow::OwnedDialogWindow (const Options& options, juce::Component* content, bool ownsContent)
-    : juce::DialogWindow (options.title, options.background, options.escapeKeyCloses, false, scaleAround (options.centreAround))
+    : BringsGroupToFront (options.title, options.background, options.escapeKeyCloses, false, scaleAround (options.centreAround))
 {
     // The title bar is chosen before the content is set: the window takes the content's size
     // plus the frame it has at that moment, and a later switch to the native title bar would
