@@ -23,8 +23,10 @@ namespace
     }
 
     /** A name typed without the extension gets it, so that "Load File" finds the file again.
-        When that names an existing file the user is asked, as for the name typed. */
-    juce::File withMappingExtension (const juce::File& chosen)
+        When that names an existing file the user is asked, as for the name typed, in a box
+        that belongs to `owner`'s window: it shows right after the chooser has closed, when no
+        window is active for the box to take as its owner. */
+    juce::File withMappingExtension (const juce::File& chosen, juce::Component& owner)
     {
         if (chosen.hasFileExtension (mappingExtension))
             return chosen;
@@ -36,7 +38,7 @@ namespace
                                                      "File already exists",
                                                      "There's already a file called: " + file.getFullPathName()
                                                          + "\n\nAre you sure you want to overwrite it?",
-                                                     "Overwrite", "Cancel"))
+                                                     "Overwrite", "Cancel", &owner))
             return {};
 
         return file;
@@ -152,7 +154,7 @@ void ContentComponent::saveFile()
     if (chosen == juce::File())
         return;
 
-    const auto file = withMappingExtension (chosen);
+    const auto file = withMappingExtension (chosen, *this);
 
     if (file == juce::File())
         return;

@@ -84,6 +84,17 @@ WindowId frameOf (WindowId window)
     }
 }
 
+WindowId transientFor (WindowId window)
+{
+    auto* display = connection();
+    Window owner = 0;
+
+    if (display == nullptr || window == 0 || XGetTransientForHint (display, (Window) window, &owner) == 0)
+        return 0;
+
+    return owner;
+}
+
 WindowId focusWindow()
 {
     auto* display = connection();

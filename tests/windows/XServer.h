@@ -19,6 +19,9 @@ namespace xServer
     /** The child of the root window that holds `window` (its frame under a window manager). */
     WindowId frameOf (WindowId window);
 
+    /** The window that `window` belongs to (WM_TRANSIENT_FOR); 0 when none is set. */
+    WindowId transientFor (WindowId window);
+
     /** The window that has the keyboard focus. */
     WindowId focusWindow();
 
