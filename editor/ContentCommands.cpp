@@ -48,17 +48,28 @@ namespace
 void ContentComponent::buttonClicked (juce::Button* button)
 {
     if (button == &connectButton)
-        connect();
+        runDialogCommand ([this] { connect(); });
     else if (button == &sendButton)
         sendData();
     else if (button == &loadButton)
-        loadFile();
+        runDialogCommand ([this] { loadFile(); });
     else if (button == &saveButton)
-        saveFile();
+        runDialogCommand ([this] { saveFile(); });
     else if (button == &firmwareButton)
-        launchFirmwareUpgrade();
+        runDialogCommand ([this] { launchFirmwareUpgrade(); });
     else if (auto* control = dynamic_cast<MappableButton*> (button))
         selectControl (*control);
+}
+
+void ContentComponent::runDialogCommand (const std::function<void()>& command)
+{
+    // A dialog that closes ends its modal state, so the page takes clicks again, a moment
+    // before its loop returns: a click in between would start a second dialog inside it.
+    if (dialogRunning)
+        return;
+
+    const juce::ScopedValueSetter<bool> running (dialogRunning, true);
+    command();
 }
 
 //==============================================================================
@@ -188,8 +199,11 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     }
     else if (upperCaseKey (key) == 'T')
     {
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, {},
-                                           juce::String ((int) juce::SystemStats::getOperatingSystemType() - 256));
+        runDialogCommand ([]
+        {
+            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, {},
+                                               juce::String ((int) juce::SystemStats::getOperatingSystemType() - 256));
+        });
     }
     else if (key.getKeyCode() == juce::KeyPress::F1Key)
     {

@@ -95,6 +95,25 @@ WindowId transientFor (WindowId window)
     return owner;
 }
 
+void requestClose (WindowId window)
+{
+    auto* display = connection();
+
+    if (display == nullptr || window == 0)
+        return;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window) window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+
+    XSendEvent (display, (Window) window, False, NoEventMask, &event);
+    XSync (display, False);
+}
+
 WindowId focusWindow()
 {
     auto* display = connection();

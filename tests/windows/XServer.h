@@ -22,6 +22,10 @@ namespace xServer
     /** The window that `window` belongs to (WM_TRANSIENT_FOR); 0 when none is set. */
     WindowId transientFor (WindowId window);
 
+    /** Asks the window's client to close it (WM_DELETE_WINDOW), as a window manager's close
+        button does. */
+    void requestClose (WindowId window);
+
     /** The window that has the keyboard focus. */
     WindowId focusWindow();
 
