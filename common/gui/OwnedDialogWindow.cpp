@@ -1,5 +1,6 @@
 #include "common/gui/OwnedDialogWindow.h"
 
+#include "common/gui/WindowColormap.h"
 #include "common/gui/WindowOwner.h"
 
 namespace
@@ -35,6 +36,7 @@ OwnedDialogWindow::OwnedDialogWindow (const Options& options, juce::Component* c
     setResizable (false, false);
 
     addToDesktop();
+    releaseColormap (*this);
     keepAboveOwner (*this, ownerOf (options));
 }
 
