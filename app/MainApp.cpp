@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "common/MidiPorts.h"
 #include "common/ProgramIdentity.h"
+#include "common/gui/WindowGroup.h"
 #include "model/NameTables.h"
 #include "model/Varnel.h"
 #include "upgrader/FirmwareCatalogue.h"
@@ -126,11 +127,9 @@ void MainApp::shutdown()
 
 void MainApp::anotherInstanceStarted (const juce::String&)
 {
+    // The main window with every box and dialog open over it, the topmost holding the focus.
     if (mainWindow != nullptr)
-    {
-        mainWindow->setMinimised (false);
-        mainWindow->toFront (true);
-    }
+        bringWindowGroupToFront();
 }
 
 void MainApp::systemRequestedQuit()

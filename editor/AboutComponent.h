@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/gui/WindowColormap.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -26,7 +28,7 @@ public:
 private:
     /** Shows the link's tooltip (the editor's other windows have none). Held here, not added
         as a child: the tip floats on the desktop and the box keeps its four children. */
-    juce::TooltipWindow tooltipWindow;
+    TipWindow tooltipWindow;
 
     std::unique_ptr<juce::Label> title;
     std::unique_ptr<juce::Label> rightsLine;

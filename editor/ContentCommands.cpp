@@ -23,8 +23,10 @@ namespace
     }
 
     /** A name typed without the extension gets it, so that "Load File" finds the file again.
-        When that names an existing file the user is asked, as for the name typed. */
-    juce::File withMappingExtension (const juce::File& chosen)
+        When that names an existing file the user is asked, as for the name typed, in a box
+        that belongs to `owner`'s window: it shows right after the chooser has closed, when no
+        window is active for the box to take as its owner. */
+    juce::File withMappingExtension (const juce::File& chosen, juce::Component& owner)
     {
         if (chosen.hasFileExtension (mappingExtension))
             return chosen;
@@ -36,7 +38,7 @@ namespace
                                                      "File already exists",
                                                      "There's already a file called: " + file.getFullPathName()
                                                          + "\n\nAre you sure you want to overwrite it?",
-                                                     "Overwrite", "Cancel"))
+                                                     "Overwrite", "Cancel", &owner))
             return {};
 
         return file;
@@ -46,17 +48,28 @@ namespace
 void ContentComponent::buttonClicked (juce::Button* button)
 {
     if (button == &connectButton)
-        connect();
+        runDialogCommand ([this] { connect(); });
     else if (button == &sendButton)
         sendData();
     else if (button == &loadButton)
-        loadFile();
+        runDialogCommand ([this] { loadFile(); });
     else if (button == &saveButton)
-        saveFile();
+        runDialogCommand ([this] { saveFile(); });
     else if (button == &firmwareButton)
-        launchFirmwareUpgrade();
+        runDialogCommand ([this] { launchFirmwareUpgrade(); });
     else if (auto* control = dynamic_cast<MappableButton*> (button))
         selectControl (*control);
+}
+
+void ContentComponent::runDialogCommand (const std::function<void()>& command)
+{
+    // A dialog that closes ends its modal state, so the page takes clicks again, a moment
+    // before its loop returns: a click in between would start a second dialog inside it.
+    if (dialogRunning)
+        return;
+
+    const juce::ScopedValueSetter<bool> running (dialogRunning, true);
+    command();
 }
 
 //==============================================================================
@@ -152,7 +165,7 @@ void ContentComponent::saveFile()
     if (chosen == juce::File())
         return;
 
-    const auto file = withMappingExtension (chosen);
+    const auto file = withMappingExtension (chosen, *this);
 
     if (file == juce::File())
         return;
@@ -186,8 +199,11 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     }
     else if (upperCaseKey (key) == 'T')
     {
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, {},
-                                           juce::String ((int) juce::SystemStats::getOperatingSystemType() - 256));
+        runDialogCommand ([]
+        {
+            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, {},
+                                               juce::String ((int) juce::SystemStats::getOperatingSystemType() - 256));
+        });
     }
     else if (key.getKeyCode() == juce::KeyPress::F1Key)
     {

@@ -6,6 +6,7 @@
 #include "editor/MixerSection.h"
 
 #include <array>
+#include <functional>
 
 /** The editor page: the logo and product title, the front-panel picture of the chosen model,
     the four parameter boxes of the selected control with their captions, the DAW control-mode
@@ -62,6 +63,9 @@ private:
     void selectControl (MappableButton& control);
     void applyParameterChoice (MapComboBox& box, MappableButton& control);
 
+    /** Runs a command that holds one of the page's modal dialogs, unless one still runs. */
+    void runDialogCommand (const std::function<void()>& command);
+
     void connect();
     void sendData();
     void loadFile();
@@ -100,6 +104,8 @@ private:
 
     MixerSection mixerSection;
     bool logoHovered = false;
+    /** Set while a command of the page waits for its modal dialog, box or file chooser. */
+    bool dialogRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
 };

@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libasound2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
-    libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
+    libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev libxres-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth openbox xdotool imagemagick x11-utils
 )

@@ -1,5 +1,7 @@
 #include "common/gui/FileChoosing.h"
 
+#include "common/gui/WindowColormap.h"
+#include "common/gui/WindowGroup.h"
 #include "common/gui/WindowOwner.h"
 
 namespace
@@ -16,11 +18,13 @@ namespace
         }
 
         // JUCE's own dialog, made as JUCE's file chooser makes it, but marked as belonging to the
-        // window that opens it before it shows.
+        // window that opens it before it shows, and bringing the program's windows forward
+        // together when a window it blocks is clicked.
         juce::WildcardFileFilter filter (patterns, {}, {});
         juce::FileBrowserComponent browser (flags, start, &filter, nullptr);
-        juce::FileChooserDialogBox box (title, {}, browser, isSave,
-                                        browser.findColour (juce::AlertWindow::backgroundColourId));
+        BringsGroupToFront<juce::FileChooserDialogBox> box (title, {}, browser, isSave,
+                                                            browser.findColour (juce::AlertWindow::backgroundColourId));
+        releaseColormap (box);
         keepAboveOwner (box, windowOpeningNow());
 
         return box.show() ? browser.getSelectedFile (0) : juce::File();

@@ -1,5 +1,6 @@
 #include "common/gui/OwnedDialogWindow.h"
 
+#include "common/gui/WindowColormap.h"
 #include "common/gui/WindowOwner.h"
 
 namespace
@@ -19,7 +20,7 @@ namespace
 }
 
 OwnedDialogWindow::OwnedDialogWindow (const Options& options, juce::Component* content, bool ownsContent)
-    : juce::DialogWindow (options.title, options.background, options.escapeKeyCloses, false, scaleAround (options.centreAround))
+    : BringsGroupToFront (options.title, options.background, options.escapeKeyCloses, false, scaleAround (options.centreAround))
 {
     // The title bar is chosen before the content is set: the window takes the content's size
     // plus the frame it has at that moment, and a later switch to the native title bar would
@@ -35,6 +36,7 @@ OwnedDialogWindow::OwnedDialogWindow (const Options& options, juce::Component* c
     setResizable (false, false);
 
     addToDesktop();
+    releaseColormap (*this);
     keepAboveOwner (*this, ownerOf (options));
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "common/gui/WindowGroup.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 /** A dialog window of the program. Its content keeps exactly its own size inside the frame
     (the native title bar or JUCE's own), it cannot be resized, it is centred around a
-    component, and it stays above the window it belongs to. Its close button, and Escape when
+    component, and it stays above the window it belongs to; a click on a window it blocks brings
+    the program's windows forward together. Its close button, and Escape when
     Escape closes it, hide it, which ends its modal state with 0.
 */
-class OwnedDialogWindow : public juce::DialogWindow
+class OwnedDialogWindow : public BringsGroupToFront<juce::DialogWindow>
 {
 public:
     struct Options

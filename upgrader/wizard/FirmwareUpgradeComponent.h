@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/gui/WindowColormap.h"
 #include "upgrader/ProductTable.h"
 #include "upgrader/FirmwareUpgraderBase.h"
 #include "upgrader/UploadOwner.h"
@@ -98,7 +99,7 @@ private:
 
     bool onlineMode;
     const bool onlineModeGiven;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    TipWindow tooltipWindow { nullptr, 700 };
     int targetProductId;
     const int callerProductId;
     std::array<juce::Label, numSteps> stepCaptions, stepLabels, stepTexts;

@@ -1,0 +1,164 @@
+// A dialog closed through the window manager ends its modal state at once, but its loop returns
+// only a moment later. A click on the command that opened it, in between, starts nothing: no
+// second wizard or device dialog inside the closing one, and no windows left behind.
+
+#include "MainWindowFixture.h"
+#include "XServer.h"
+#include "upgrader/wizard/WizardWindow.h"
+
+#include "wizard/ModalScript.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** Clicks a button the moment a window hides. */
+    class ClickWhenHidden final : public juce::ComponentListener
+    {
+    public:
+        ClickWhenHidden (juce::Component& window, juce::Button& button) : watched (&window), target (button)
+        {
+            window.addComponentListener (this);
+        }
+
+        ~ClickWhenHidden() override
+        {
+            if (watched != nullptr)
+                watched->removeComponentListener (this);
+        }
+
+        void componentVisibilityChanged (juce::Component& window) override
+        {
+            if (! window.isVisible() && ! clicked)
+            {
+                clicked = true;
+                target.triggerClick();
+            }
+        }
+
+    private:
+        juce::Component::SafePointer<juce::Component> watched;
+        juce::Button& target;
+        bool clicked = false;
+    };
+
+    /** Plays the rounds from a timer, so that it goes on inside any dialog that a click
+        starts: open the dialog with its command, close it through the window manager and click
+        the command again the moment it hides; confirm the warning before the wizard. After the
+        rounds it closes whatever is still open. */
+    class Rounds final : private juce::Timer
+    {
+    public:
+        Rounds (juce::Button& commandToClick, const juce::String& dialogTitle, int roundsToPlay, juce::uint64 anyProgramWindow)
+            : command (commandToClick), title (dialogTitle), rounds (roundsToPlay), programWindow (anyProgramWindow),
+              windowsBefore (xServer::countResources (anyProgramWindow, "WINDOW"))
+        {
+            startTimer (15);
+        }
+
+        bool isDone() const noexcept    { return done; }
+
+        juce::String outcome() const
+        {
+            return "at most " + juce::String (mostDialogs) + " open at once, at most " + juce::String (mostMoreWindows)
+                   + " more X windows, " + juce::String (dialogsAlive()) + " left";
+        }
+
+    private:
+        /** The program's dialogs of this title, shown or hidden. */
+        int dialogsAlive() const
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            int count = 0;
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (desktop.getComponent (i)->getName().startsWith (title))
+                    ++count;
+
+            return count;
+        }
+
+        void timerCallback() override
+        {
+            mostDialogs = std::max (mostDialogs, dialogsAlive());
+            mostMoreWindows = std::max (mostMoreWindows, xServer::countResources (programWindow, "WINDOW") - windowsBefore);
+
+            auto* top = ModalScript::topModal();
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (top))
+            {
+                if (auto* ok = ModalScript::findButton (*box, "OK"))
+                    ok->triggerClick();
+            }
+            else if (top != nullptr && top->getName().startsWith (title) && top->isVisible()
+                     && windowManager::manages (windowManager::windowOf (*top)) && ! top->getProperties().contains ("asked to close"))
+            {
+                top->getProperties().set ("asked to close", true);
+
+                if (played < rounds)
+                {
+                    ++played;
+                    clicker = std::make_unique<ClickWhenHidden> (*top, command);
+                    xServer::requestClose (windowManager::windowOf (*top));
+                }
+                else if (auto* dialog = dynamic_cast<juce::DialogWindow*> (top))
+                {
+                    dialog->closeButtonPressed();
+                }
+            }
+            else if (top == nullptr)
+            {
+                // Whatever the click started had its time to show.
+                if (quietSince == 0)
+                    quietSince = now;
+
+                if (now - quietSince < 1000)
+                    return;
+
+                quietSince = 0;
+
+                if (played < rounds)
+                    command.triggerClick();
+                else
+                    done = true;
+            }
+
+            if (top != nullptr)
+                quietSince = 0;
+        }
+
+        juce::Button& command;
+        const juce::String title;
+        const int rounds;
+        const juce::uint64 programWindow;
+        const int windowsBefore;
+
+        std::unique_ptr<ClickWhenHidden> clicker;
+        int played = 0, mostDialogs = 0, mostMoreWindows = 0;
+        juce::uint32 quietSince = 0;
+        bool done = false;
+    };
+
+    class CloseThenClick : public MainWindowFixture
+    {
+    protected:
+        juce::String closeAndClickRounds (const juce::String& command, const juce::String& title, int rounds)
+        {
+            Rounds play (commandButton (command), title, rounds, windowManager::windowOf (*mainWindow));
+            EXPECT_TRUE (dispatchUntil ([&] { return play.isDone(); }, 120000));
+            return play.outcome();
+        }
+    };
+
+    TEST_F (CloseThenClick, FirmwareUpgradeStartsNoSecondWizardWhileTheFirstCloses)
+    {
+        EXPECT_EQ (closeAndClickRounds ("Firmware Upgrade", "Firmware Upgrade", 5), "at most 1 open at once, at most 1 more X windows, 0 left");
+    }
+
+    TEST_F (CloseThenClick, ConnectStartsNoSecondDeviceDialogWhileTheFirstCloses)
+    {
+        midi.addOutput ("Orv-ane 3");
+        EXPECT_EQ (closeAndClickRounds ("Connect", "Select your device", 5), "at most 1 open at once, at most 1 more X windows, 0 left");
+    }
+}
