@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "common/MidiPorts.h"
 #include "common/ProgramIdentity.h"
+#include "common/gui/WindowColormap.h"
 #include "common/gui/WindowGroup.h"
 #include "model/NameTables.h"
 #include "model/Varnel.h"
@@ -90,6 +91,7 @@ void MainApp::initialise (const juce::String&)
     fillProgramAndPitchBendNames();
     createModel();
 
+    freeColormapsOfNewWindows();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
 }

@@ -1,16 +1,12 @@
 #include "app/MainWindow.h"
 
-#include "common/gui/WindowColormap.h"
 #include "editor/ContentComponent.h"
 
 MainApp::MainWindow::MainWindow (const juce::String& title)
     : juce::DocumentWindow (title, juce::Colour (0xffeeeeee),
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
 {
-    // The native title bar makes the window anew: each of the two leaves no colormap.
-    releaseColormap (*this);
     setUsingNativeTitleBar (true);
-    releaseColormap (*this);
     setContentOwned (new ContentComponent(), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);

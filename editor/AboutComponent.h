@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/gui/WindowColormap.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -28,7 +26,7 @@ public:
 private:
     /** Shows the link's tooltip (the editor's other windows have none). Held here, not added
         as a child: the tip floats on the desktop and the box keeps its four children. */
-    TipWindow tooltipWindow;
+    juce::TooltipWindow tooltipWindow;
 
     std::unique_ptr<juce::Label> title;
     std::unique_ptr<juce::Label> rightsLine;

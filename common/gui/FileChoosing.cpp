@@ -1,6 +1,5 @@
 #include "common/gui/FileChoosing.h"
 
-#include "common/gui/WindowColormap.h"
 #include "common/gui/WindowGroup.h"
 #include "common/gui/WindowOwner.h"
 
@@ -24,7 +23,6 @@ namespace
         juce::FileBrowserComponent browser (flags, start, &filter, nullptr);
         BringsGroupToFront<juce::FileChooserDialogBox> box (title, {}, browser, isSave,
                                                             browser.findColour (juce::AlertWindow::backgroundColourId));
-        releaseColormap (box);
         keepAboveOwner (box, windowOpeningNow());
 
         return box.show() ? browser.getSelectedFile (0) : juce::File();

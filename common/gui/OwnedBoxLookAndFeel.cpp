@@ -1,6 +1,5 @@
 #include "common/gui/OwnedBoxLookAndFeel.h"
 
-#include "common/gui/WindowColormap.h"
 #include "common/gui/WindowGroup.h"
 #include "common/gui/WindowOwner.h"
 
@@ -49,13 +48,6 @@ juce::AlertWindow* OwnedBoxLookAndFeel::createAlertWindow (const juce::String& t
             button->setBounds (button->getBounds() + juce::Point<int> (margin / 2, 40));
 
     // The box already has its (hidden) native window; it is shown after this returns.
-    releaseColormap (*box);
     keepAboveOwner (*box, associatedComponent != nullptr ? associatedComponent : windowOpeningNow());
     return box;
-}
-
-void OwnedBoxLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
-{
-    juce::LookAndFeel_V4::preparePopupMenuWindow (menuWindow);
-    releaseColormap (menuWindow);
 }

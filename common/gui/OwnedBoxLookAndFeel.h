@@ -19,9 +19,6 @@ public:
                                           const juce::String& button3, juce::MessageBoxIconType iconType,
                                           int numButtons, juce::Component* associatedComponent) override;
 
-    /** A menu's window (of a combo box, for one) leaves no X colormap behind. */
-    void preparePopupMenuWindow (juce::Component& menuWindow) override;
-
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OwnedBoxLookAndFeel)
 };

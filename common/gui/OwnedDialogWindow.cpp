@@ -1,6 +1,5 @@
 #include "common/gui/OwnedDialogWindow.h"
 
-#include "common/gui/WindowColormap.h"
 #include "common/gui/WindowOwner.h"
 
 namespace
@@ -36,7 +35,6 @@ OwnedDialogWindow::OwnedDialogWindow (const Options& options, juce::Component* c
     setResizable (false, false);
 
     addToDesktop();
-    releaseColormap (*this);
     keepAboveOwner (*this, ownerOf (options));
 }
 

@@ -3,34 +3,48 @@
 
 #include "common/gui/WindowColormap.h"
 
-void releaseColormap (juce::Component& window)
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
 {
-   #if JUCE_LINUX || JUCE_BSD
-    auto* peer = window.getPeer();
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    /** The function JUCE makes its windows with, before ours took its place. */
+    juce::X11Symbols::XCreateWindow createWindowAsLoaded = nullptr;
 
-    if (peer == nullptr || display == nullptr || &peer->getComponent() != &window)
-        return;
+    /** Makes the window as JUCE asked, then frees the colormap JUCE made for it alone: the
+        window was the only reason to keep it. */
+    ::Window createWindowFreeingItsColormap (::Display* display, ::Window parent, int x, int y, unsigned int width,
+                                             unsigned int height, unsigned int borderWidth, int depth, unsigned int windowClass,
+                                             Visual* visual, unsigned long valueMask, XSetWindowAttributes* attributes)
+    {
+        const auto window = createWindowAsLoaded (display, parent, x, y, width, height, borderWidth, depth,
+                                                  windowClass, visual, valueMask, attributes);
 
-    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    auto* x11 = juce::X11Symbols::getInstance();
-    XWindowAttributes attributes {};
+        if (window != 0 && (valueMask & CWColormap) != 0 && attributes != nullptr && attributes->colormap != None)
+        {
+            auto* x11 = juce::X11Symbols::getInstance();
 
-    if (handle == 0 || x11->xGetWindowAttributes (display, handle, &attributes) == 0)
-        return;
+            if (attributes->colormap != DefaultColormap (display, x11->xDefaultScreen (display)))
+                x11->xFreeColormap (display, attributes->colormap);
+        }
 
-    // Once freed, the window's colormap reads None: a second call finds nothing to free.
-    if (attributes.colormap != None && attributes.screen != nullptr && attributes.colormap != DefaultColormapOfScreen (attributes.screen))
-        x11->xFreeColormap (display, attributes.colormap);
-   #else
-    juce::ignoreUnused (window);
-   #endif
+        return window;
+    }
 }
 
-void TipWindow::parentHierarchyChanged()
+void freeColormapsOfNewWindows()
 {
-    juce::TooltipWindow::parentHierarchyChanged();
-    releaseColormap (*this);
+    // Creating JUCE's window system loads its X function table, which would undo a change
+    // made before; so the table is changed only once it is loaded.
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return;
+
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    if (x11->xCreateWindow != createWindowFreeingItsColormap)
+    {
+        createWindowAsLoaded = x11->xCreateWindow;
+        x11->xCreateWindow = createWindowFreeingItsColormap;
+    }
 }

@@ -5,7 +5,6 @@
 #include "XServer.h"
 #include "common/gui/FileChoosing.h"
 #include "common/gui/OwnedDialogWindow.h"
-#include "common/gui/WindowColormap.h"
 #include "upgrader/wizard/FirmwareUpgradeComponent.h"
 #include "upgrader/wizard/WizardWindow.h"
 
@@ -39,9 +38,6 @@ namespace
             const char* what;
             int times;
             std::function<void()> openAndClose;
-            // A menu's window and the main window are made twice by JUCE (the first time before
-            // any hook of ours runs): only the second is freed, so these are noted, not checked.
-            bool checked = true;
         };
 
         auto* combo = ModalScript::findDescendant<juce::ComboBox> (page());
@@ -91,10 +87,10 @@ namespace
                   dispatchFor (1);
                   juce::PopupMenu::dismissAllActiveMenus();
                   dispatchFor (1);
-              }, false },
+              } },
             { "tip", 100, [this]
               {
-                  TipWindow tip;
+                  juce::TooltipWindow tip;
                   tip.displayTip (page().getScreenBounds().getCentre(), "A tip");
                   dispatchFor (1);
                   tip.hideTip();
@@ -109,7 +105,7 @@ namespace
               {
                   MainApp::MainWindow window ("Orvane Plix V1.18");
                   dispatchFor (1);
-              }, false },
+              } },
         };
 
         juce::StringArray left, none;
@@ -129,11 +125,8 @@ namespace
             std::cout << c.what << " x " << c.times << ": colormaps " << before << " -> " << after
                       << ", X server " << serverBefore << " -> " << xServer::serverMemoryKiB() << " KiB" << std::endl;
 
-            if (c.checked)
-            {
-                left.add (c.what + juce::String (": ") + juce::String (after - before));
-                none.add (c.what + juce::String (": 0"));
-            }
+            left.add (c.what + juce::String (": ") + juce::String (after - before));
+            none.add (c.what + juce::String (": 0"));
         }
 
         EXPECT_EQ (left.joinIntoString (", "), none.joinIntoString (", "));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/gui/WindowColormap.h"
 #include "upgrader/ProductTable.h"
 #include "upgrader/FirmwareUpgraderBase.h"
 #include "upgrader/UploadOwner.h"
@@ -99,7 +98,7 @@ private:
 
     bool onlineMode;
     const bool onlineModeGiven;
-    TipWindow tooltipWindow { nullptr, 700 };
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
     int targetProductId;
     const int callerProductId;
     std::array<juce::Label, numSteps> stepCaptions, stepLabels, stepTexts;
