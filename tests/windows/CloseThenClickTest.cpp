@@ -60,7 +60,7 @@ namespace
 
         juce::String outcome() const
         {
-            return "at most " + juce::String (mostDialogs) + " open at once, at most " + juce::String (mostMoreWindows)
+            return juce::String (gaveUp ? "gave up after " + juce::String (played) + " rounds: " : "") + "at most " + juce::String (mostDialogs) + " open at once, at most " + juce::String (mostMoreWindows)
                    + " more X windows, " + juce::String (dialogsAlive()) + " left";
         }
 
@@ -80,6 +80,13 @@ namespace
 
         void timerCallback() override
         {
+            // Never waits for ever: after the time a test may take, whatever is open is closed.
+            if (juce::Time::getMillisecondCounter() - startedAt > giveUpAfterMs)
+            {
+                giveUp();
+                return;
+            }
+
             mostDialogs = std::max (mostDialogs, dialogsAlive());
             mostMoreWindows = std::max (mostMoreWindows, xServer::countResources (programWindow, "WINDOW") - windowsBefore);
 
@@ -91,10 +98,20 @@ namespace
                 if (auto* ok = ModalScript::findButton (*box, "OK"))
                     ok->triggerClick();
             }
+            else if (top != nullptr && top->getProperties().contains ("asked to close"))
+            {
+                // Still open a while after the request: it may wait on JUCE's connection.
+                if (now - askedAt > 1000)
+                {
+                    askedAt = now;
+                    xServer::poke (windowManager::windowOf (*top));
+                }
+            }
             else if (top != nullptr && top->getName().startsWith (title) && top->isVisible()
-                     && windowManager::manages (windowManager::windowOf (*top)) && ! top->getProperties().contains ("asked to close"))
+                     && windowManager::manages (windowManager::windowOf (*top)))
             {
                 top->getProperties().set ("asked to close", true);
+                askedAt = now;
 
                 if (played < rounds)
                 {
@@ -128,6 +145,19 @@ namespace
                 quietSince = 0;
         }
 
+        void giveUp()
+        {
+            gaveUp = done = true;
+
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (ModalScript::topModal()))
+                dialog->closeButtonPressed();
+            else if (auto* top = ModalScript::topModal())
+                top->exitModalState (0);
+        }
+
+        static constexpr juce::uint32 giveUpAfterMs = 60000;
+        const juce::uint32 startedAt = juce::Time::getMillisecondCounter();
+
         juce::Button& command;
         const juce::String title;
         const int rounds;
@@ -136,8 +166,8 @@ namespace
 
         std::unique_ptr<ClickWhenHidden> clicker;
         int played = 0, mostDialogs = 0, mostMoreWindows = 0;
-        juce::uint32 quietSince = 0;
-        bool done = false;
+        juce::uint32 quietSince = 0, askedAt = 0;
+        bool done = false, gaveUp = false;
     };
 
     class CloseThenClick : public MainWindowFixture

@@ -114,6 +114,23 @@ void requestClose (WindowId window)
     XSync (display, False);
 }
 
+void poke (WindowId window)
+{
+    auto* display = connection();
+
+    if (display == nullptr || window == 0)
+        return;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window) window;
+    event.xclient.message_type = XInternAtom (display, "PLIX_TEST_POKE", False);
+    event.xclient.format = 32;
+
+    XSendEvent (display, (Window) window, False, NoEventMask, &event);
+    XSync (display, False);
+}
+
 WindowId focusWindow()
 {
     auto* display = connection();

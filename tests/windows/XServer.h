@@ -26,6 +26,12 @@ namespace xServer
         button does. */
     void requestClose (WindowId window);
 
+    /** Sends the window's client an event it ignores. JUCE handles the events waiting on its
+        connection only when more arrive: one read off the connection during a request of its
+        own (a close request, say) waits until the next, which this supplies, as the pointer
+        moving on would. */
+    void poke (WindowId window);
+
     /** The window that has the keyboard focus. */
     WindowId focusWindow();
 
