@@ -68,17 +68,7 @@ namespace
             { "file chooser", 30, []
               {
                   ModalScript script;
-                  script.then ([] (juce::Component& top)
-                  {
-                      auto* cancel = ModalScript::findDescendant<juce::FileBrowserComponent> (top) != nullptr
-                                         ? ModalScript::findButton (top, "Cancel") : nullptr;
-
-                      if (cancel == nullptr)
-                          return false;
-
-                      cancel->triggerClick();
-                      return true;
-                  });
+                  script.then (ModalScript::cancelFileChooser());
                   chooseFileToOpen ("Load Mapping", {}, "*.plix");
               } },
             { "menu", 100, [combo]

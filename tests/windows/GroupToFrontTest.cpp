@@ -188,16 +188,7 @@ namespace
                       });
                       return true;
                   })
-                  .then ([] (juce::Component& top)
-                  {
-                      auto* wizard = dynamic_cast<velk::WizardWindow*> (&top);
-
-                      if (wizard == nullptr || wizard->isStepRunning())
-                          return false;
-
-                      wizard->closeButtonPressed();
-                      return true;
-                  });
+                  .then (closeWizardWhenIdle());
 
             commandButton ("Firmware Upgrade").triggerClick();
             EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, 120000));

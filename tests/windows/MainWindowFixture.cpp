@@ -4,8 +4,7 @@
 #include "editor/EditorPorts.h"
 #include "model/NameTables.h"
 #include "upgrader/wizard/FirmwareUpgradeComponent.h"
-
-#include "wizard/ModalScript.h"
+#include "upgrader/wizard/WizardWindow.h"
 
 void MainWindowFixture::SetUp()
 {
@@ -55,6 +54,20 @@ bool MainWindowFixture::dispatchUntil (const std::function<bool()>& condition, i
     }
 
     return true;
+}
+
+ModalScript::Step MainWindowFixture::closeWizardWhenIdle()
+{
+    return [] (juce::Component& top)
+    {
+        auto* wizard = dynamic_cast<velk::WizardWindow*> (&top);
+
+        if (wizard == nullptr || wizard->isStepRunning())
+            return false;
+
+        wizard->closeButtonPressed();
+        return true;
+    };
 }
 
 bool MainWindowFixture::isManaged (juce::Component& window)

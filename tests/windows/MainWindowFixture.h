@@ -5,6 +5,7 @@
 #include "editor/ContentComponent.h"
 #include "support/ModelFixture.h"
 #include "support/SimulatedMidi.h"
+#include "wizard/ModalScript.h"
 
 #include <functional>
 
@@ -29,6 +30,10 @@ protected:
     /** Where the component is on the screen, with its window where the manager put it (JUCE
         may not have heard of the move yet). */
     static juce::Rectangle<int> placeOnScreen (juce::Component& component);
+
+    /** A step that closes the wizard on top through its close button once its steps have
+        returned. */
+    static ModalScript::Step closeWizardWhenIdle();
 
     /** The top-level window is visible, and the manager has taken it into its list. */
     static bool isManaged (juce::Component& window);

@@ -112,16 +112,7 @@ namespace
             editor's "Firmware Upgrade" button on. */
         void closeTheWizardAndRunFromTheEditor()
         {
-            script.then ([] (juce::Component& top)
-            {
-                auto* wizard = dynamic_cast<velk::WizardWindow*> (&top);
-
-                if (wizard == nullptr || wizard->isStepRunning())
-                    return false;
-
-                wizard->closeButtonPressed();
-                return true;
-            });
+            script.then (closeWizardWhenIdle());
 
             commandButton ("Firmware Upgrade").triggerClick();
             EXPECT_TRUE (dispatchUntil ([this] { return script.isDone(); }, 120000));
@@ -214,17 +205,7 @@ namespace
               });
 
         clickBehindAndNoteOrder ([] (juce::Component& top) { return top.getName() == "Choose The Firmware File"; });
-        script.then ([] (juce::Component& top)
-              {
-                  auto* cancel = ModalScript::findDescendant<juce::FileBrowserComponent> (top) != nullptr
-                                     ? ModalScript::findButton (top, "Cancel") : nullptr;
-
-                  if (cancel == nullptr)
-                      return false;
-
-                  cancel->triggerClick();
-                  return true;
-              });
+        script.then (ModalScript::cancelFileChooser());
         closeTheWizardAndRunFromTheEditor();
 
         ASSERT_EQ (orders.size(), 1);

@@ -95,40 +95,38 @@ WindowId transientFor (WindowId window)
     return owner;
 }
 
+namespace
+{
+    /** Sends the window's client a message of this type, with the atom named `what` (if any)
+        as its first value. */
+    void sendClientMessage (WindowId window, const char* type, const char* what)
+    {
+        auto* display = connection();
+
+        if (display == nullptr || window == 0)
+            return;
+
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = (Window) window;
+        event.xclient.message_type = XInternAtom (display, type, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = what != nullptr ? (long) XInternAtom (display, what, False) : 0;
+        event.xclient.data.l[1] = CurrentTime;
+
+        XSendEvent (display, (Window) window, False, NoEventMask, &event);
+        XSync (display, False);
+    }
+}
+
 void requestClose (WindowId window)
 {
-    auto* display = connection();
-
-    if (display == nullptr || window == 0)
-        return;
-
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = (Window) window;
-    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-
-    XSendEvent (display, (Window) window, False, NoEventMask, &event);
-    XSync (display, False);
+    sendClientMessage (window, "WM_PROTOCOLS", "WM_DELETE_WINDOW");
 }
 
 void poke (WindowId window)
 {
-    auto* display = connection();
-
-    if (display == nullptr || window == 0)
-        return;
-
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = (Window) window;
-    event.xclient.message_type = XInternAtom (display, "PLIX_TEST_POKE", False);
-    event.xclient.format = 32;
-
-    XSendEvent (display, (Window) window, False, NoEventMask, &event);
-    XSync (display, False);
+    sendClientMessage (window, "PLIX_TEST_POKE", nullptr);
 }
 
 WindowId focusWindow()

@@ -40,6 +40,20 @@ juce::String ModalScript::describeBox (juce::AlertWindow& box)
     return box.getName() + "|" + box.getDescription().substring (prefix.length());
 }
 
+ModalScript::Step ModalScript::cancelFileChooser()
+{
+    return [] (juce::Component& top)
+    {
+        auto* cancel = findDescendant<juce::FileBrowserComponent> (top) != nullptr ? findButton (top, "Cancel") : nullptr;
+
+        if (cancel == nullptr)
+            return false;
+
+        cancel->triggerClick();
+        return true;
+    };
+}
+
 ModalScript& ModalScript::answerBox (const juce::String& buttonText)
 {
     return then ([this, buttonText] (juce::Component& top)

@@ -26,6 +26,9 @@ public:
     /** Waits for a dialog window with this title and clicks a button of its content. */
     ModalScript& clickInDialog (const juce::String& title, const juce::String& buttonText);
 
+    /** A step that answers JUCE's file dialog with "Cancel". */
+    static Step cancelFileChooser();
+
     /** Waits for a window with this title on top and runs the action on it. */
     ModalScript& onWindow (const juce::String& title, std::function<void (juce::Component&)> action);
 

@@ -60,7 +60,7 @@ namespace
         int step = -2;
 
         startWith (3, [] (Wizard& w) { w.setStep (2); });
-        script.then (name.isEmpty() ? cancelFileChooser() : chooseFile (folder.add (name, 1000)));
+        script.then (name.isEmpty() ? ModalScript::cancelFileChooser() : chooseFile (folder.add (name, 1000)));
 
         for (size_t i = 0; i < c.boxes.size(); ++i)
             script.answerBox();
@@ -130,7 +130,7 @@ namespace
 
         int step = -2;
         startWith (3, [] (Wizard& w) { w.setStep (2); });
-        script.then (cancelFileChooser());
+        script.then (ModalScript::cancelFileChooser());
         finishAfter (1, [&] (Wizard& w) { step = w.getCurrentStep(); });
 
         EXPECT_EQ (run (101, true), 0);
@@ -228,7 +228,7 @@ namespace
         script.then (chooseFile (file));
         thenClick (3, 2);
         script.then (noteChooserFolder (secondFolder));
-        script.then (cancelFileChooser());
+        script.then (ModalScript::cancelFileChooser());
         finishAfter (3);
 
         EXPECT_EQ (run (101, true), 0);

@@ -140,17 +140,3 @@ ModalScript::Step chooseDevice (const juce::String& displayName)
         return false;
     };
 }
-
-ModalScript::Step cancelFileChooser()
-{
-    return [] (juce::Component& top)
-    {
-        auto* cancel = findBrowser (top) != nullptr ? ModalScript::findButton (top, "Cancel") : nullptr;
-
-        if (cancel == nullptr)
-            return false;
-
-        cancel->triggerClick();
-        return true;
-    };
-}

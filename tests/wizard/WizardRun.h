@@ -49,6 +49,3 @@ ModalScript::Step chooseFile (const juce::File& file);
 
 /** Picks the entry shown as `displayName` in the device dialog and clicks OK. */
 ModalScript::Step chooseDevice (const juce::String& displayName);
-
-/** Answers a file chooser with "Cancel". */
-ModalScript::Step cancelFileChooser();
