@@ -23,6 +23,27 @@ namespace
         return display;
     }
 
+    /** Sends the window's client a message of this type, with the atom named `what` (if any)
+        as its first value. */
+    void sendClientMessage (WindowId window, const char* type, const char* what)
+    {
+        auto* display = connection();
+
+        if (display == nullptr || window == 0)
+            return;
+
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = (Window) window;
+        event.xclient.message_type = XInternAtom (display, type, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = what != nullptr ? (long) XInternAtom (display, what, False) : 0;
+        event.xclient.data.l[1] = CurrentTime;
+
+        XSendEvent (display, (Window) window, False, NoEventMask, &event);
+        XSync (display, False);
+    }
+
     std::vector<Window> childrenOf (Display* display, Window window, Window* parent = nullptr)
     {
         Window root = 0, parentWindow = 0, *children = nullptr;
@@ -93,30 +114,6 @@ WindowId transientFor (WindowId window)
         return 0;
 
     return owner;
-}
-
-namespace
-{
-    /** Sends the window's client a message of this type, with the atom named `what` (if any)
-        as its first value. */
-    void sendClientMessage (WindowId window, const char* type, const char* what)
-    {
-        auto* display = connection();
-
-        if (display == nullptr || window == 0)
-            return;
-
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = (Window) window;
-        event.xclient.message_type = XInternAtom (display, type, False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = what != nullptr ? (long) XInternAtom (display, what, False) : 0;
-        event.xclient.data.l[1] = CurrentTime;
-
-        XSendEvent (display, (Window) window, False, NoEventMask, &event);
-        XSync (display, False);
-    }
 }
 
 void requestClose (WindowId window)
