@@ -12,6 +12,16 @@ namespace
         return names;
     }
 
+    std::optional<juce::MidiDeviceInfo> firstNamed (const juce::Array<juce::MidiDeviceInfo>& devices,
+                                                    const juce::String& name, bool ignoreCase)
+    {
+        for (const auto& device : devices)
+            if (ignoreCase ? device.name.equalsIgnoreCase (name) : device.name == name)
+                return device;
+
+        return std::nullopt;
+    }
+
     class JuceMidiOutputPort final : public MidiOutputPort
     {
     public:
@@ -39,33 +49,29 @@ namespace
     class JuceMidiPortSystem final : public MidiPortSystem
     {
     public:
-        juce::StringArray getOutputNames() override  { return namesOf (juce::MidiOutput::getAvailableDevices()); }
-        juce::StringArray getInputNames() override   { return namesOf (juce::MidiInput::getAvailableDevices()); }
+        juce::Array<juce::MidiDeviceInfo> getOutputDevices() override  { return juce::MidiOutput::getAvailableDevices(); }
+        juce::Array<juce::MidiDeviceInfo> getInputDevices() override   { return juce::MidiInput::getAvailableDevices(); }
 
-        std::unique_ptr<MidiOutputPort> openOutput (int index) override
+        // JUCE opens whatever port has the identifier when it opens, and names the result after
+        // that port: a different name means the listed port has gone and another took its place.
+        std::unique_ptr<MidiOutputPort> openOutput (const juce::MidiDeviceInfo& device) override
         {
-            const auto devices = juce::MidiOutput::getAvailableDevices();
+            auto output = juce::MidiOutput::openDevice (device.identifier);
 
-            if (! juce::isPositiveAndBelow (index, devices.size()))
+            if (output == nullptr || output->getDeviceInfo() != device)
                 return {};
 
-            if (auto output = juce::MidiOutput::openDevice (devices[index].identifier))
-                return std::make_unique<JuceMidiOutputPort> (std::move (output));
-
-            return {};
+            return std::make_unique<JuceMidiOutputPort> (std::move (output));
         }
 
-        std::unique_ptr<MidiInputPort> openInput (int index, juce::MidiInputCallback* callback) override
+        std::unique_ptr<MidiInputPort> openInput (const juce::MidiDeviceInfo& device, juce::MidiInputCallback* callback) override
         {
-            const auto devices = juce::MidiInput::getAvailableDevices();
+            auto input = juce::MidiInput::openDevice (device.identifier, callback);
 
-            if (! juce::isPositiveAndBelow (index, devices.size()))
+            if (input == nullptr || input->getDeviceInfo() != device)
                 return {};
 
-            if (auto input = juce::MidiInput::openDevice (devices[index].identifier, callback))
-                return std::make_unique<JuceMidiInputPort> (std::move (input));
-
-            return {};
+            return std::make_unique<JuceMidiInputPort> (std::move (input));
         }
     };
 
@@ -74,6 +80,24 @@ namespace
         static MidiPortSystem* installed = nullptr;
         return installed;
     }
+}
+
+juce::StringArray MidiPortSystem::getOutputNames()  { return namesOf (getOutputDevices()); }
+juce::StringArray MidiPortSystem::getInputNames()   { return namesOf (getInputDevices()); }
+
+std::optional<juce::MidiDeviceInfo> MidiPortSystem::findOutput (const juce::String& name, bool ignoreCase)
+{
+    return firstNamed (getOutputDevices(), name, ignoreCase);
+}
+
+std::optional<juce::MidiDeviceInfo> MidiPortSystem::findInput (const juce::String& name, bool ignoreCase)
+{
+    return firstNamed (getInputDevices(), name, ignoreCase);
+}
+
+bool MidiPortSystem::hasOutput (const juce::MidiDeviceInfo& device)
+{
+    return getOutputDevices().contains (device);
 }
 
 MidiPortSystem& midiPorts()

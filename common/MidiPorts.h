@@ -3,10 +3,11 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <memory>
+#include <optional>
 
-/** The program's one road to MIDI: port names in system order, opening a port by its index,
-    sending at once, and receiving on another thread. Production goes through JUCE's
-    MidiInput and MidiOutput; tests install a simulated system in its place.
+/** The program's one road to MIDI: the ports of the moment in system order, opening the very
+    port that was listed, sending at once, and receiving on another thread. Production goes
+    through JUCE's MidiInput and MidiOutput; tests install a simulated system in its place.
 */
 
 /** An open MIDI output. Closing is deleting it. */
@@ -36,13 +37,32 @@ class MidiPortSystem
 public:
     virtual ~MidiPortSystem() = default;
 
-    virtual juce::StringArray getOutputNames() = 0;
-    virtual juce::StringArray getInputNames() = 0;
+    /** The ports of the moment, in system order, each with its name and identifier. The
+        identifier (ALSA's "<client>-<port>") stays with a port while it exists, whatever comes or
+        goes around it, but a port that arrives later may be given the identifier of one that
+        left: a port is known by its identifier and its name together. */
+    virtual juce::Array<juce::MidiDeviceInfo> getOutputDevices() = 0;
+    virtual juce::Array<juce::MidiDeviceInfo> getInputDevices() = 0;
 
-    /** The output at this index of `getOutputNames`, or nullptr when it cannot be opened. */
-    virtual std::unique_ptr<MidiOutputPort> openOutput (int index) = 0;
-    /** The input at this index of `getInputNames`, or nullptr; not started yet. */
-    virtual std::unique_ptr<MidiInputPort> openInput (int index, juce::MidiInputCallback* callback) = 0;
+    /** Opens that port of the list, or gives nullptr when it cannot be opened or is no longer
+        listed under that identifier and name; never another port. */
+    virtual std::unique_ptr<MidiOutputPort> openOutput (const juce::MidiDeviceInfo& device) = 0;
+    /** As openOutput; the input is not started yet. */
+    virtual std::unique_ptr<MidiInputPort> openInput (const juce::MidiDeviceInfo& device,
+                                                      juce::MidiInputCallback* callback) = 0;
+
+    /** The names of the ports of the moment, in system order. */
+    juce::StringArray getOutputNames();
+    juce::StringArray getInputNames();
+
+    /** The first port of the moment with that name, exactly or ignoring case. */
+    std::optional<juce::MidiDeviceInfo> findOutput (const juce::String& name, bool ignoreCase = false);
+    std::optional<juce::MidiDeviceInfo> findInput (const juce::String& name, bool ignoreCase = false);
+
+    /** Whether that port is listed now. An open output whose port has left the system reaches
+        nothing and reports nothing, also once a port of the same identifier and name has come
+        back; looking the port up again, often enough, is how a sender finds out. */
+    bool hasOutput (const juce::MidiDeviceInfo& device);
 };
 
 /** The system the program uses: JUCE's, unless a test has installed another. */

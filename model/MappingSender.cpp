@@ -26,16 +26,17 @@ juce::Result Varnel::Impl::sendToDevice()
     if (outputDeviceName.isEmpty())
         return juce::Result::fail ("No device selected");
 
+    const auto gone = juce::Result::fail (outputDeviceName + ": device does not exist");
     auto& ports = midiPorts();
-    const int index = ports.getOutputNames().indexOf (outputDeviceName);
+    const auto device = ports.findOutput (outputDeviceName);
 
-    if (index < 0)
-        return juce::Result::fail (outputDeviceName + ": device does not exist");
+    if (! device.has_value())
+        return gone;
 
-    const auto output = ports.openOutput (index);
+    const auto output = ports.openOutput (*device);
 
     if (output == nullptr)
-        return juce::Result::fail (outputDeviceName + ": could not open device");
+        return ports.hasOutput (*device) ? juce::Result::fail (outputDeviceName + ": could not open device") : gone;
 
     output->sendMessageNow (makeHeaderSysex (normaliseProductId (productId), mode));
 

@@ -5,35 +5,18 @@
 #include "upgrader/PortNames.h"
 #include "upgrader/UpgradeSending.h"
 
-namespace
-{
-    /** Where the port noted at `index` under `name` is now: a unit that has just restarted
-        leaves the list and shifts the ports after it. -1 when the name has gone. */
-    int currentIndexOf (const juce::String& name, int index)
-    {
-        const auto names = midiPorts().getOutputNames();
-        return names[index] == name ? index : names.indexOf (name);
-    }
-}
-
 bool leaveUpgradeMode()
 {
-    const auto names = midiPorts().getOutputNames();
     const auto resetFrame = UpgradeProtocol::makeCommandFrame (UpgradeProtocol::resetCommand, 0);
 
-    for (int index = 0; index < names.size(); ++index)
+    // A unit that restarts leaves the list while the others are still being told; each port is
+    // opened as it was listed, so a port that has gone is skipped and no other one takes its place.
+    for (const auto& device : midiPorts().getOutputDevices())
     {
-        const auto& name = names[index];
-
-        if (name.trim().isEmpty() || ! isUpgradeDevice (name))
+        if (device.name.trim().isEmpty() || ! isUpgradeDevice (device.name))
             continue;
 
-        const auto currentIndex = currentIndexOf (name, index);
-
-        if (currentIndex < 0)
-            continue;
-
-        if (auto output = midiPorts().openOutput (currentIndex))
+        if (auto output = midiPorts().openOutput (device))
         {
             // A fixed 1 ms after every message, whatever the system.
             OutputPacing pacing { true, 1, 1, 0 };

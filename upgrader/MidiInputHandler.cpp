@@ -36,18 +36,18 @@ void FirmwareUpgraderBase::MidiInputHandler::open (const juce::String& portName)
     close();
 
     auto& ports = midiPorts();
-    const auto inputIndex = ports.getInputNames().indexOf (portName, true);
-    const auto outputIndex = ports.getOutputNames().indexOf (portName, false);
+    const auto input = ports.findInput (portName, true);
+    const auto output = ports.findOutput (portName);
 
-    if (inputIndex >= 0)
+    if (input.has_value())
     {
-        midiInput = ports.openInput (inputIndex, this);
+        midiInput = ports.openInput (*input, this);
 
         if (midiInput != nullptr)
             midiInput->start();
     }
 
-    midiOutput = outputIndex >= 0 ? ports.openOutput (outputIndex) : nullptr;
+    midiOutput = output.has_value() ? ports.openOutput (*output) : nullptr;
 }
 
 void FirmwareUpgraderBase::MidiInputHandler::close()

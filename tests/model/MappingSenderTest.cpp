@@ -3,6 +3,7 @@
 #include "support/ModelFixture.h"
 #include "support/SimulatedMidi.h"
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -135,6 +136,41 @@ TEST_F (MappingSenderTest, FailuresNameThePortAndSendNothing)
     EXPECT_EQ (model().getModes().toXmlString(), modesXml);
     EXPECT_EQ (model().getOutputDeviceName(), "Stuck Port");
     EXPECT_EQ (model().getProductId(), 101);
+}
+
+TEST_F (MappingSenderTest, PortsThatChangeWhileSendingNeverGiveAFalseDone)
+{
+    using Change = std::function<void (SimulatedMidiSystem&)>;
+    struct Case { juce::String what; Change change; bool delivers; };
+
+    const std::vector<Case> cases {
+        { "a port listed before it leaves between the look-up and the open",
+          [] (auto& midi) { midi.beforeNextOpen ([&midi] { midi.removeOutput ("Another Synth"); }); }, true },
+        { "it leaves between the look-up and the open",
+          [] (auto& midi) { midi.beforeNextOpen ([&midi] { midi.removeOutput (portName); }); }, false },
+    };
+
+    model().setOutputDeviceName (portName);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SimulatedMidiSystem midi;
+
+        for (const auto& name : { juce::String ("Another Synth"), portName, juce::String ("Other Controller") })
+            midi.addOutput (name);
+
+        c.change (midi);
+        const auto result = model().sendToDevice();
+
+        if (c.delivers)
+            EXPECT_TRUE (result.wasOk() && midi.recordedOn (portName).size() == 144u) << result.getErrorMessage();
+        else
+            EXPECT_EQ (result.getErrorMessage(), portName + ": device does not exist");
+
+        EXPECT_EQ (midi.recorded().size(), midi.recordedOn (portName).size()) << "messages reached another port";
+        EXPECT_EQ (midi.numOpenOutputs(), 0);
+    }
 }
 
 TEST (ProductIdNormalisation, FamiliesShareOneId)

@@ -1,8 +1,10 @@
 #include "support/SimulatedMidi.h"
 
+#include <algorithm>
+
 struct SimulatedMidiSystem::Port
 {
-    juce::String name;
+    juce::String name, identifier;
     SimulatedReceiver* receiver = nullptr;
     bool present = true;
 };
@@ -73,20 +75,20 @@ SimulatedMidiSystem::~SimulatedMidiSystem()
     jassert (openInputs.empty() && openOutputCount == 0);
 }
 
-void SimulatedMidiSystem::addOutput (const juce::String& name, SimulatedReceiver* receiver)
-{
-    const std::lock_guard<std::recursive_mutex> guard (lock);
-    outputs.push_back (std::make_shared<Port> (Port { name, receiver, true }));
-}
-
-void SimulatedMidiSystem::addInput (const juce::String& name)
-{
-    const std::lock_guard<std::recursive_mutex> guard (lock);
-    inputs.push_back (std::make_shared<Port> (Port { name, nullptr, true }));
-}
-
 namespace
 {
+    template <typename PortList>
+    juce::String freeIdentifier (const PortList& ports)
+    {
+        for (int client = 20;; ++client)
+        {
+            const auto identifier = juce::String (client) + "-0";
+
+            if (std::none_of (ports.begin(), ports.end(), [&] (const auto& p) { return p->identifier == identifier; }))
+                return identifier;
+        }
+    }
+
     template <typename PortList>
     void removeFirstNamed (PortList& ports, const juce::String& name)
     {
@@ -102,15 +104,27 @@ namespace
     }
 
     template <typename PortList>
-    juce::StringArray namesOf (const PortList& ports)
+    juce::Array<juce::MidiDeviceInfo> devicesOf (const PortList& ports)
     {
-        juce::StringArray names;
+        juce::Array<juce::MidiDeviceInfo> devices;
 
         for (const auto& port : ports)
-            names.add (port->name);
+            devices.add ({ port->name, port->identifier });
 
-        return names;
+        return devices;
     }
+}
+
+void SimulatedMidiSystem::addOutput (const juce::String& name, SimulatedReceiver* receiver)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    outputs.push_back (std::make_shared<Port> (Port { name, freeIdentifier (outputs), receiver, true }));
+}
+
+void SimulatedMidiSystem::addInput (const juce::String& name)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    inputs.push_back (std::make_shared<Port> (Port { name, freeIdentifier (inputs), nullptr, true }));
 }
 
 void SimulatedMidiSystem::removeOutput (const juce::String& name)
@@ -134,6 +148,31 @@ void SimulatedMidiSystem::setOpenFails (const juce::String& name, bool shouldFai
         failingNames.add (name);
 }
 
+void SimulatedMidiSystem::afterMessages (int count, std::function<void()> change)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    messageCues.emplace_back (messagesSent + count, std::move (change));
+}
+
+void SimulatedMidiSystem::beforeNextOpen (std::function<void()> change)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    openCue = std::move (change);
+}
+
+void SimulatedMidiSystem::runOpenCue()
+{
+    std::function<void()> change;
+
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        std::swap (change, openCue);
+    }
+
+    if (change)
+        change();
+}
+
 bool SimulatedMidiSystem::sendFromDevice (const juce::String& inputName, const juce::MidiMessage& message)
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
@@ -153,16 +192,37 @@ bool SimulatedMidiSystem::sendFromDevice (const juce::String& inputName, const j
 
 void SimulatedMidiSystem::deliver (Port& port, const juce::MidiMessage& message)
 {
-    const std::lock_guard<std::recursive_mutex> guard (lock);
+    std::vector<std::function<void()>> due;
 
-    // A device that has gone away takes nothing.
-    if (! port.present)
-        return;
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        ++messagesSent;
 
-    log.push_back ({ port.name, juce::Time::getMillisecondCounterHiRes(), message });
+        for (auto it = messageCues.begin(); it != messageCues.end();)
+        {
+            if (it->first <= messagesSent)
+            {
+                due.push_back (std::move (it->second));
+                it = messageCues.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
 
-    if (port.receiver != nullptr)
-        port.receiver->receive (message);
+        // A device that has gone away takes nothing.
+        if (port.present)
+        {
+            log.push_back ({ port.name, juce::Time::getMillisecondCounterHiRes(), message });
+
+            if (port.receiver != nullptr)
+                port.receiver->receive (message);
+        }
+    }
+
+    for (auto& change : due)
+        change();
 }
 
 std::vector<RecordedMessage> SimulatedMidiSystem::recorded() const
@@ -201,35 +261,46 @@ int SimulatedMidiSystem::numOpenInputs() const
     return (int) openInputs.size();
 }
 
-juce::StringArray SimulatedMidiSystem::getOutputNames()
+juce::Array<juce::MidiDeviceInfo> SimulatedMidiSystem::getOutputDevices()
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
-    return namesOf (outputs);
+    return devicesOf (outputs);
 }
 
-juce::StringArray SimulatedMidiSystem::getInputNames()
+juce::Array<juce::MidiDeviceInfo> SimulatedMidiSystem::getInputDevices()
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
-    return namesOf (inputs);
+    return devicesOf (inputs);
 }
 
-std::unique_ptr<MidiOutputPort> SimulatedMidiSystem::openOutput (int index)
+std::shared_ptr<SimulatedMidiSystem::Port> SimulatedMidiSystem::openablePort (const std::vector<std::shared_ptr<Port>>& ports,
+                                                                              const juce::MidiDeviceInfo& device) const
 {
-    const std::lock_guard<std::recursive_mutex> guard (lock);
+    for (const auto& port : ports)
+        if (port->identifier == device.identifier && port->name == device.name && ! failingNames.contains (port->name))
+            return port;
 
-    if (! juce::isPositiveAndBelow (index, (int) outputs.size()) || failingNames.contains (outputs[(size_t) index]->name))
-        return {};
-
-    return std::make_unique<OutputPort> (*this, outputs[(size_t) index]);
+    return {};
 }
 
-std::unique_ptr<MidiInputPort> SimulatedMidiSystem::openInput (int index, juce::MidiInputCallback* callback)
+std::unique_ptr<MidiOutputPort> SimulatedMidiSystem::openOutput (const juce::MidiDeviceInfo& device)
 {
+    runOpenCue();
     const std::lock_guard<std::recursive_mutex> guard (lock);
 
-    if (callback == nullptr || ! juce::isPositiveAndBelow (index, (int) inputs.size())
-        || failingNames.contains (inputs[(size_t) index]->name))
-        return {};
+    if (auto port = openablePort (outputs, device))
+        return std::make_unique<OutputPort> (*this, std::move (port));
 
-    return std::make_unique<InputPort> (*this, inputs[(size_t) index], callback);
+    return {};
+}
+
+std::unique_ptr<MidiInputPort> SimulatedMidiSystem::openInput (const juce::MidiDeviceInfo& device, juce::MidiInputCallback* callback)
+{
+    runOpenCue();
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+
+    if (auto port = callback != nullptr ? openablePort (inputs, device) : nullptr)
+        return std::make_unique<InputPort> (*this, std::move (port), callback);
+
+    return {};
 }

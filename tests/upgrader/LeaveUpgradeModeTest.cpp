@@ -40,7 +40,7 @@ TEST_F (UpgraderLeave, UnitEntersUpgradeModeOnTheSysexAndLeavesOnTheReset)
     unit.setReplyDelay (0);
 
     {
-        auto output = midiPorts().openOutput (midiPorts().getOutputNames().indexOf ("Orv-ane 5"));
+        auto output = midiPorts().openOutput (*midiPorts().findOutput ("Orv-ane 5"));
         ASSERT_NE (output, nullptr);
         output->sendMessageNow (UpgradeProtocol::makeEnterUpgradeSysexLong (103));
     }
@@ -112,6 +112,18 @@ TEST_F (UpgraderLeave, BlankPortNamesDoNotShiftWhichPortIsOpened)
     midi.addOutput ("   ");
     auto unit = unitInUpgradeMode ("Orv-ane 5", "Velk firmware upgrade 1");
     midi.addOutput ("Bystander");
+
+    EXPECT_TRUE (leaveUpgradeMode());
+    EXPECT_TRUE (receivedOnlyAReset (*unit));
+    EXPECT_TRUE (midi.recordedOn ("Bystander").empty());
+}
+
+TEST_F (UpgraderLeave, APortThatLeavesBeforeTheOpenDoesNotShiftWhichPortIsOpened)
+{
+    midi.addOutput ("Leaving Synth");
+    auto unit = unitInUpgradeMode ("Orv-ane 5", "Velk firmware upgrade 1");
+    midi.addOutput ("Bystander");
+    midi.beforeNextOpen ([this] { midi.removeOutput ("Leaving Synth"); });
 
     EXPECT_TRUE (leaveUpgradeMode());
     EXPECT_TRUE (receivedOnlyAReset (*unit));

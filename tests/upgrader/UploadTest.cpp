@@ -345,6 +345,27 @@ TEST_F (UpgraderUpload, CloseReleasesBothPortsButOnlyWhenAnInputIsOpen)
     EXPECT_EQ (midi.numOpenOutputs(), 0);
 }
 
+TEST_F (UpgraderUpload, PortsThatShiftBeforeTheOpenAreStillTheOnesLookedUp)
+{
+    handler.close();
+    SimulatedUnit second { midi, "Orv-ane 3", "Velk firmware upgrade 2" };
+    second.enterUpgradeMode();
+    midi.addOutput ("Bystander");
+    midi.addInput ("Bystander");
+
+    // The first unit's ports, listed before the second's, leave between the look-up and the open.
+    midi.beforeNextOpen ([this]
+    {
+        midi.removeOutput (upgradePort);
+        midi.removeInput (upgradePort);
+    });
+
+    handler.open ("Velk firmware upgrade 2");
+    EXPECT_TRUE (uploadImageOfSize (512).wasOk());
+    EXPECT_EQ (second.receivedImage().size(), 512u);
+    EXPECT_TRUE (midi.recordedOn ("Bystander").empty());
+}
+
 TEST_F (UpgraderUpload, ModelCodeIsTheOwnersTargetAtCreation)
 {
     EXPECT_EQ (handler.getModelCode(), 103);

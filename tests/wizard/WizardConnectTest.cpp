@@ -154,7 +154,11 @@ namespace
         EXPECT_GE (unit.numEnterRequests(), 1); // the short form may reach it too before it restarts
     }
 
-    TEST_F (WizardRun, EraseFindsTheUnitAfterAPortBeforeItHasGone)
+    /** A port listed before the unit's leaves during Erase's first wait (false), or between
+        Erase's look-up of the unit and its open (true). */
+    class WizardEraseShift : public WizardRun, public testing::WithParamInterface<bool> {};
+
+    TEST_P (WizardEraseShift, EraseFindsTheUnitAfterAPortBeforeItHasGone)
     {
         midi.addOutput ("Some Synth");
         SimulatedUnit unit (midi, unitPort);
@@ -169,7 +173,11 @@ namespace
             if (! Wizard::busy)
                 return false;
 
-            midi.removeOutput ("Some Synth"); // during Erase's first wait
+            if (GetParam())
+                midi.beforeNextOpen ([this] { midi.removeOutput ("Some Synth"); });
+            else
+                midi.removeOutput ("Some Synth");
+
             return true;
         });
         finishAfter (2, [&] (Wizard& w) { step = w.getCurrentStep(); });
@@ -179,6 +187,8 @@ namespace
         EXPECT_GE (unit.numEnterRequests(), 1); // the short form may reach it too before it restarts
         EXPECT_TRUE (midi.recordedOn ("Other Synth").empty());
     }
+
+    INSTANTIATE_TEST_SUITE_P (Moments, WizardEraseShift, testing::Bool());
 
     TEST_F (WizardRun, EraseWithoutAnAnsweringUnitSendsBothFormsAndEndsOnEscape)
     {

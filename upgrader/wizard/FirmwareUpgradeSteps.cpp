@@ -232,9 +232,9 @@ void FirmwareUpgradeComponent::eraseStep()
     // The unit is looked up in the list of the moment: a port that left the list during the
     // wait would shift the positions, and the messages would go to another device.
     auto found = false;
-    const auto index = midiPorts().getOutputNames().indexOf (realPortName (chosenDeviceName));
+    const auto device = midiPorts().findOutput (realPortName (chosenDeviceName));
 
-    if (auto output = index >= 0 ? midiPorts().openOutput (index) : nullptr)
+    if (auto output = device.has_value() ? midiPorts().openOutput (*device) : nullptr)
     {
         const auto sendsShortFormToo = targetProductId >= 101 && targetProductId <= 104;
         auto passesEnd = false;
