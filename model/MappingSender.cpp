@@ -38,11 +38,26 @@ juce::Result Varnel::Impl::sendToDevice()
     if (output == nullptr)
         return ports.hasOutput (*device) ? juce::Result::fail (outputDeviceName + ": could not open device") : gone;
 
+    // An output whose port has left the system takes the messages without a word, so the port is
+    // looked up again after every message: a device unplugged, or unplugged and plugged in again,
+    // ends the send with a failure. Each look-up is far shorter than the pause it follows.
+    const auto stillThere = [&] { return ports.hasOutput (*device); };
+
     output->sendMessageNow (makeHeaderSysex (normaliseProductId (productId), mode));
 
+    if (! stillThere())
+        return gone;
+
     // One message at a time with a pause after each, so the controller keeps up.
-    sendNibbleBlocks (*output, controllerImage().payload(), [] { juce::Thread::sleep (pauseAfterDataMessageMs); });
+    const auto delivered = sendNibbleBlocks (*output, controllerImage().payload(), [&]
+    {
+        juce::Thread::sleep (pauseAfterDataMessageMs);
+        return stillThere();
+    });
+
+    if (! delivered)
+        return gone;
 
     output->sendMessageNow (makeEndMarker());
-    return juce::Result::ok();
+    return stillThere() ? juce::Result::ok() : gone;
 }

@@ -143,12 +143,28 @@ TEST_F (MappingSenderTest, PortsThatChangeWhileSendingNeverGiveAFalseDone)
     using Change = std::function<void (SimulatedMidiSystem&)>;
     struct Case { juce::String what; Change change; bool delivers; };
 
-    const std::vector<Case> cases {
+    std::vector<Case> cases {
         { "a port listed before it leaves between the look-up and the open",
           [] (auto& midi) { midi.beforeNextOpen ([&midi] { midi.removeOutput ("Another Synth"); }); }, true },
         { "it leaves between the look-up and the open",
           [] (auto& midi) { midi.beforeNextOpen ([&midi] { midi.removeOutput (portName); }); }, false },
+        { "another port leaves during the send",
+          [] (auto& midi) { midi.afterMessages (10, [&midi] { midi.removeOutput ("Another Synth"); }); }, true },
     };
+
+    for (const int sent : { 1, 2, 10, 72, 143 })
+    {
+        const auto leaves = [sent] (SimulatedMidiSystem& midi) { midi.afterMessages (sent, [&midi] { midi.removeOutput (portName); }); };
+        cases.push_back ({ "it leaves after message " + juce::String (sent), leaves, false });
+
+        // Unplugged, then plugged in again by the next message: as on ALSA, it comes back under
+        // the identifier it had, so only a look-up between the two messages can tell.
+        cases.push_back ({ "it is replaced after message " + juce::String (sent), [leaves, sent] (auto& midi)
+                           {
+                               leaves (midi);
+                               midi.afterMessages (sent + 1, [&midi] { midi.addOutput (portName); });
+                           }, false });
+    }
 
     model().setOutputDeviceName (portName);
 
