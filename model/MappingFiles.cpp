@@ -46,6 +46,25 @@ namespace
         piano[2] = (Byte) ((unsigned int) (int) control.getProperty (Keys::transposition, factoryPianoSettings[2] - 4) + 4u);
         piano[3] = (Byte) (int) control.getProperty (Keys::curve, factoryPianoSettings[3]);
     }
+
+    /** The text a mapping is saved as. */
+    juce::MemoryBlock mappingText (const juce::XmlElement& map)
+    {
+        juce::XmlElement::TextFormat format;
+        format.dtd = {};
+        format.customEncoding = "UTF-8";
+        format.lineWrapLength = 60;
+
+        juce::MemoryOutputStream text;
+        map.writeTo (text, format);
+        return text.getMemoryBlock();
+    }
+
+    /** Whether a saved mapping would load again: its text passes the gate as a file must. */
+    bool loadsAgain (const juce::MemoryBlock& text)
+    {
+        return XmlGate::check (text.getData(), text.getSize(), XmlGate::mappingFile).wasOk();
+    }
 }
 
 juce::Result Varnel::saveMapping (const juce::File& file)
@@ -55,18 +74,11 @@ juce::Result Varnel::saveMapping (const juce::File& file)
     if (xml == nullptr)
         return juce::Result::fail ("Could not save current mapping to disk");
 
-    juce::XmlElement::TextFormat format;
-    format.dtd = {};
-    format.customEncoding = "UTF-8";
-    format.lineWrapLength = 60;
-
-    juce::MemoryOutputStream text;
-    xml->writeTo (text, format);
+    const auto text = mappingText (*xml);
 
     // A file that could not be loaded again (grown past the limits since it was loaded) is not
     // written. A failed write, a full disk included, leaves the old file.
-    if (XmlGate::check (text.getData(), text.getDataSize(), XmlGate::mappingFile).failed()
-         || ! replaceFileContents (file, text.getMemoryBlock()))
+    if (! loadsAgain (text) || ! replaceFileContents (file, text))
         return juce::Result::fail ("Failed to write mapping file");
 
     return juce::Result::ok();
@@ -88,6 +100,16 @@ juce::Result Varnel::loadMapping (const juce::File& file)
     if (tree.hasProperty (Keys::mode) && tree[Keys::mode].toString() != mode.getName())
         tree.setProperty (Keys::mode, mode.getName(), nullptr);
 
+    // What loads can be saved: the map as it will stand, with the button toggle set on it below,
+    // must save to a file that loads again. Written, a map can grow past the limits of reading
+    // (by that attribute, by indentation, or by characters written as longer references).
+    const int buttonToggle = tree[Keys::btntogg];
+    const auto kept = tree.createXml();
+    kept->setAttribute (Keys::btntogg, buttonToggle);
+
+    if (! loadsAgain (mappingText (*kept)))
+        return juce::Result::fail ("Could not load mapping data");
+
     auto& modes = impl->modes;
     const int index = modes.indexOf (impl->getModeMap (mode));
 
@@ -98,7 +120,7 @@ juce::Result Varnel::loadMapping (const juce::File& file)
 
     impl->setCurrentMode (mode);
     setProductId ((int) modes[Impl::productIdKey]);
-    impl->setButtonToggle ((int) tree[Keys::btntogg]);
+    impl->setButtonToggle (buttonToggle);
 
     auto& image = controllerImage();
 

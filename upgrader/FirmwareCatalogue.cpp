@@ -4,6 +4,7 @@
 #include "upgrader/BackgroundTask.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -246,9 +247,14 @@ juce::Result fetchFirmwareList (int productId, juce::ValueTree& firmwares, const
 
     firmwares = tree;
 
-    for (int i = firmwares.getNumChildren(); --i >= 0;)
-        if (firmwares.getChild (i)[pidKey].toString().getIntValue() != productId)
-            firmwares.removeChild (i, nullptr);
+    // The entries are taken out and the product's put back: removing the others one by one would
+    // move the entries after each, in time that grows with the square of the catalogue's length.
+    std::vector<juce::ValueTree> entries (firmwares.begin(), firmwares.end());
+    firmwares.removeAllChildren (nullptr);
+
+    for (const auto& entry : entries)
+        if (entry[pidKey].toString().getIntValue() == productId)
+            firmwares.appendChild (entry, nullptr);
 
     if (firmwares.getNumChildren() == 0)
         return juce::Result::fail ("No firmware matches in the server, please try again manually!");

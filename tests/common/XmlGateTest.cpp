@@ -311,7 +311,7 @@ TEST (XmlGateTest, WhatPassesIsWrittenByJuceAndReadBackTheSame)
     }
 }
 
-TEST (XmlGateTest, RegisteredNamesOfLatin1AndAsciiAreAcceptedInAnyCase)
+TEST (XmlGateTest, TheListedNamesOfLatin1AndAsciiAreAcceptedInAnyCase)
 {
     const auto declared = [] (const juce::String& name, const std::string& value)
     {
@@ -345,9 +345,9 @@ TEST (XmlGateTest, RegisteredNamesOfLatin1AndAsciiAreAcceptedInAnyCase)
         }
     }
 
-    // Names of other charsets, and near misses of these.
+    // Names of other charsets, and near misses of these; UTF-8 goes by its one name only.
     for (const auto* name : { "latin-9", "latin2", "l2", "ISO-8859-15", "ISO8859-2", "windows-1252", "cp1252", "IBM850",
-                              "UTF-16", "UTF-32", "UCS-2", "ASCII-8", "us-ascii-x", "latin", "iso" })
+                              "UTF-16", "UTF-32", "UCS-2", "ASCII-8", "us-ascii-x", "latin", "iso", "csUTF8", "UTF8" })
     {
         SCOPED_TRACE (name);
         EXPECT_EQ (check (declared (name, "x")).getErrorMessage(), "unsupported encoding");
@@ -358,5 +358,69 @@ TEST (XmlGateTest, RegisteredNamesOfLatin1AndAsciiAreAcceptedInAnyCase)
     {
         SCOPED_TRACE (name);
         EXPECT_EQ (check (declared (name, "x")).getErrorMessage(), "XML declaration not well-formed");
+    }
+}
+
+TEST (XmlGateTest, EveryNameOfLatin1ReadsANameAsItsTextInUtf8Reads)
+{
+    const char* const latin1Names[] = { "ISO-8859-1", "iso-8859-1", "ISO_8859-1", "latin1", "l1", "Latin-1", "ISO8859-1",
+                                        "IBM819", "CP819", "csISOLatin1", "iso-ir-100" };
+
+    // Each byte past ASCII, at the start of a name and inside one, of an element and of an attribute.
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+    {
+        const std::string latin1 (1, (char) byte);
+        const auto utf8 = juce::String::charToString ((juce::juce_wchar) byte).toStdString();
+
+        for (const std::string shape : { "<@/>", "<a@/>", "<a @=\"1\"/>", "<a b@=\"1\"/>" })
+        {
+            const auto document = [shape] (const std::string& character)
+            {
+                auto text = shape;
+                return text.replace (text.find ('@'), 1, character);
+            };
+
+            const auto inUtf8 = read (document (utf8));
+
+            for (const auto* name : latin1Names)
+            {
+                SCOPED_TRACE (juce::String::toHexString (byte) + " in " + shape + " under " + name);
+                const auto inLatin1 = read ("<?xml version=\"1.0\" encoding=\"" + std::string (name) + "\"?>"
+                                            + document (latin1));
+                ASSERT_EQ (inLatin1.isValid(), inUtf8.isValid());
+                ASSERT_TRUE (inLatin1.isEquivalentTo (inUtf8));
+            }
+        }
+    }
+}
+
+TEST (XmlGateTest, DocumentsWithMoreDifferentNamesThanTheLimitAreRefused)
+{
+    const auto withNames = [] (int elementNames, int attributeNames, int repeats)
+    {
+        std::string text = "<r";
+
+        for (int i = 0; i < attributeNames; ++i)
+            text += " a" + std::to_string (i) + "=\"1\"";
+
+        text += ">";
+
+        for (int repeat = 0; repeat < repeats; ++repeat)
+            for (int i = 0; i < elementNames; ++i)
+                text += "<e" + std::to_string (i) + "/>";
+
+        return text + "</r>";
+    };
+
+    const auto limit = XmlGate::catalogue.maxNames;
+
+    // Element and attribute names count together, each name once however often it stands.
+    for (const auto& limits : { XmlGate::mappingFile, XmlGate::catalogue })
+    {
+        EXPECT_TRUE (check (withNames (limit - 1, 0, 3), limits).wasOk());
+        EXPECT_TRUE (check (withNames (limit - 11, 10, 3), limits).wasOk());
+        EXPECT_EQ (check (withNames (limit, 0, 1), limits).getErrorMessage(), "too many names");
+        EXPECT_EQ (check (withNames (limit - 10, 10, 1), limits).getErrorMessage(), "too many names");
+        EXPECT_FALSE (read (withNames (limit, 0, 1), limits).isValid());
     }
 }

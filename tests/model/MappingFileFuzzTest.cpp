@@ -43,6 +43,8 @@ namespace
                                                     "clockwise", "fader-operating-mode", "octave", "transposition",
                                                     "curve", "name", "mode", "btntogg", "x", "base64", "x:y",
                                                     "\xC3\xA9t\xC3\xA9", "\xE5\x80\xA4" };
+    // In Latin-1: letters, and three that only expat's own ISO-8859-1 table takes for letters.
+    const std::vector<std::string> latin1AttributeNames { "d\xE9lai", "delay\xB5s", "\xAAx", "x\xBA" };
     // Binary data to JUCE's trees: now and then one of these on a control or the map.
     const std::vector<std::string> binaryAttributeNames { "base64:value", "base64:mode", "base64:", "base64:x:y" };
     const std::vector<std::string> values { "0", "1", "4", "16", "17", "35", "-1", "127", "128", "255", "256",
@@ -65,6 +67,7 @@ namespace
     const std::vector<std::string> declarations { "", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
                                                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
                                                   "<?xml version=\"1.0\" encoding=\"latin1\"?>\n",
+                                                  "<?xml version=\"1.0\" encoding=\"l1\"?>\n",
                                                   "<?xml version=\"1.0\" encoding=\"ascii\"?>\n" };
 
     /** A control element with random, now and then repeated, attributes. */
@@ -92,7 +95,8 @@ namespace
     /** A mapping built from parts: usually well-formed, sometimes with a hostile piece inside. */
     std::string builtMapping (Random& random)
     {
-        std::string text = oneOf (random, declarations);
+        const auto& declaration = oneOf (random, declarations);
+        std::string text = declaration;
 
         if (pick (random, 20) == 0)
             text += oneOf (random, hostilePieces);
@@ -108,6 +112,12 @@ namespace
         if (pick (random, 50) == 0)
             text += " " + oneOf (random, binaryAttributeNames) + "=\"" + oneOf (random, values) + "\"";
 
+        const auto declaresLatin1 = declaration.find ("8859-1") != std::string::npos || declaration.find ("latin1") != std::string::npos
+                                     || declaration.find ("\"l1\"") != std::string::npos;
+
+        if (declaresLatin1 && pick (random, 4) == 0)
+            text += " " + oneOf (random, latin1AttributeNames) + "=\"" + oneOf (random, values) + "\"";
+
         text += "><controls>";
 
         for (auto count = pick (random, 40); count > 0; --count)
@@ -116,20 +126,35 @@ namespace
         return text + "</controls></map>";
     }
 
-    /** Now and then a mapping far past the limits: deep, long or wide. */
+    /** Now and then a mapping far past the limits (deep, long or wide), or near the limits of
+        reading once written: by the button toggle that loading adds, by characters written as
+        longer references, by indentation, by Latin-1 letters that take two bytes in UTF-8. */
     std::string hugeMapping (Random& random)
     {
-        switch (pick (random, 4))
+        switch (pick (random, 7))
         {
             case 0:  return "<map mode=\"Cubase\">" + repeated ("<a>", 1000 + pick (random, 40000)) + "</map>";
             case 1:  return "<map mode=\"Cubase\" name=\"" + repeated ("x", 1000 + pick (random, 400000)) + "\"/>";
             case 2:  return "<map mode=\"Logic\"><controls>" + repeated ("<control id=\"32\" value=\"7\"/>", 1000 + pick (random, 9000))
                               + "</controls></map>";
+            case 3:
+            {
+                const std::vector<std::string> growing { "\xC3\xA9", ">", "\"", "&#9;", "\xF0\x9F\x98\x80", "&#x85;", "x" };
+                std::string value;
+
+                for (auto count = 20000 + pick (random, 60000); count > 0; --count)
+                    value += oneOf (random, growing);
+
+                return "<map mode=\"Reason\" name='" + value + "'/>";
+            }
+            case 4:  return "<map mode=\"Logic\"><controls>" + repeated ("<c/>", 15000 + pick (random, 25000)) + "</controls></map>";
+            case 5:  return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><map mode=\"Reason\" name=\""
+                              + repeated ("\xE9", 20000 + pick (random, 40000)) + "\"/>";
             default:
             {
-                std::string attributes;
+                std::string attributes = pick (random, 2) == 0 ? " btntogg=\"1\"" : "";
 
-                for (auto count = 10 + pick (random, 100); count > 0; --count)
+                for (auto count = pick (random, 2) == 0 ? 10 + pick (random, 100) : 60 + pick (random, 6); count > 0; --count)
                     attributes += " a" + std::to_string (count) + "=\"1\"";
 
                 return "<map mode=\"Reason\"" + attributes + "/>";
@@ -190,9 +215,8 @@ namespace
             ASSERT_EQ (image.pianoSettings[0] & 0xF0, 0x90);
         }
 
-        /** Saving the loaded mapping and loading the saved file gives the same mapping and image.
-            Only a mapping near the limits may grow past them when written, and is then not saved. */
-        void expectSaveAndReloadKeepTheMapping (bool nearTheLimits)
+        /** Whatever loaded saves, and loading the saved file gives the same mapping and image. */
+        void expectSaveAndReloadKeepTheMapping()
         {
             const auto current = model().getCurrentMapping();
 
@@ -212,16 +236,7 @@ namespace
             }
 
             const auto savedFile = fileNamed ("saved.plix");
-            const auto saved = model().saveMapping (savedFile);
-
-            // A mapping the loader would refuse (grown past its limits) is not written at all.
-            if (saved.failed())
-            {
-                ASSERT_TRUE (nearTheLimits) << "a mapping that loaded could not be saved";
-                ++savesRefused;
-                ASSERT_EQ (saved.getErrorMessage(), "Failed to write mapping file");
-                return;
-            }
+            ASSERT_TRUE (model().saveMapping (savedFile).wasOk()) << "a mapping that loaded could not be saved";
 
             const auto mappingBefore = current.getTree().createCopy();
             const auto payloadBefore = controllerImage().payload();
@@ -234,8 +249,6 @@ namespace
             ASSERT_EQ (controllerImage().headerSysex, headerBefore);
             ASSERT_EQ (model().getModes().getNumChildren(), mapsBefore);
         }
-
-        int savesRefused = 0;
     };
 }
 
@@ -270,7 +283,7 @@ TEST_F (MappingFileFuzzTest, LoaderSurvivesBuiltAndMutatedFiles)
 
     for (int i = 0; i < count; ++i)
     {
-        const auto bytes = i % 100 == 0 ? hugeMapping (random)
+        const auto bytes = i % 50 == 0  ? hugeMapping (random)
                          : i % 2 == 0   ? builtMapping (random)
                                         : mutated (random, oneOf (random, seeds));
         ASSERT_TRUE (input.replaceWithData (bytes.data(), bytes.size()));
@@ -289,7 +302,7 @@ TEST_F (MappingFileFuzzTest, LoaderSurvivesBuiltAndMutatedFiles)
         ++loaded;
         SCOPED_TRACE (testing::Message() << "input " << i << ": " << bytes.substr (0, 300));
         expectConsistentModel();
-        expectSaveAndReloadKeepTheMapping (i % 100 == 0);
+        expectSaveAndReloadKeepTheMapping();
 
         if (HasFatalFailure())
             return;
@@ -305,7 +318,7 @@ TEST_F (MappingFileFuzzTest, LoaderSurvivesBuiltAndMutatedFiles)
 
     const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     std::cout << "Mapping-file fuzz: " << count << " inputs (" << loaded << " loaded, " << refused
-              << " refused, " << savesRefused << " loaded but too large to save) in " << elapsed << " s" << std::endl;
+              << " refused) in " << elapsed << " s" << std::endl;
     RecordProperty ("inputs", count);
 
     // Both outcomes are exercised, so the assertions above are not vacuous.

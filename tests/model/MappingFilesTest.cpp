@@ -537,26 +537,78 @@ TEST_F (MappingFilesTest, FailedSaveLeavesThePreviousFile)
     EXPECT_EQ (tempFolder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-TEST_F (MappingFilesTest, MappingThatCouldNotBeLoadedAgainIsNotSaved)
+TEST_F (MappingFilesTest, AFileLoadsOnlyWhenItsMappingSavesAndLoadsBackTheSame)
 {
-    juce::String attributes;
+    const auto repeated = [] (const std::string& piece, int count)
+    {
+        std::string text;
 
-    for (int i = 0; i < 63; ++i)
-        attributes << " a" << i << "=\"1\"";
+        while (count-- > 0)
+            text += piece;
 
-    // Each loads as it is, but written back would pass a limit of loading: indentation makes the
-    // first too large, and the toggle the model adds gives the second a 65th attribute.
-    const juce::String documents[] = {
-        "<map mode=\"Logic\"><controls>" + juce::String::repeatedString ("<control id=\"32\" type=\"cc\" value=\"7\"/>", 6500)
-            + "</controls></map>",
-        "<map mode=\"Reason\"" + attributes + "/>",
+        return text;
     };
 
-    for (const auto& document : documents)
+    const auto attributes = [] (int count)
     {
-        ASSERT_TRUE (model().loadMapping (writeFile ("grown.plix", document)).wasOk());
-        EXPECT_EQ (model().saveMapping (fileNamed ("out.plix")).getErrorMessage(), "Failed to write mapping file");
-        EXPECT_FALSE (fileNamed ("out.plix").exists());
+        std::string text;
+
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=\"1\"";
+
+        return text;
+    };
+
+    const auto map = [] (const std::string& rootAttributes, const std::string& controls = {})
+    {
+        return "<map mode=\"Reason\"" + rootAttributes + "><controls>" + controls + "</controls></map>";
+    };
+
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+
+    struct Case { const char* what; std::string document; bool loads; };
+
+    // Each of these grows when written: by the button toggle that loading adds, by characters
+    // written as references, by line breaks and indentation, or by Latin-1 letters taking two
+    // bytes in UTF-8. One of each pair would be written past the limits of reading.
+    const Case cases[] = {
+        { "63 attributes besides the mode", map (attributes (63)), false },
+        { "62 attributes besides the mode", map (attributes (62)), true },
+        { "62 attributes besides the mode and the toggle", map (attributes (62) + " btntogg=\"1\""), true },
+        { "100 KB of non-ASCII letters", map (" name=\"" + repeated ("\xC3\xA9", 50000) + "\""), false },
+        { "40 KB of them", map (" name=\"" + repeated ("\xC3\xA9", 20000) + "\""), true },
+        { "100 KB of raw >", map (" name=\"" + repeated (">", 100000) + "\""), false },
+        { "30 KB of them", map (" name=\"" + repeated (">", 30000) + "\""), true },
+        { "50 KB of Latin-1 letters", latin1 + map (" name=\"" + repeated ("\xE9", 50000) + "\""), false },
+        { "20 KB of them", latin1 + map (" name=\"" + repeated ("\xE9", 20000) + "\""), true },
+        { "40,000 empty elements", map ({}, repeated ("<c/>", 40000)), false },
+        { "10,000 of them", map ({}, repeated ("<c/>", 10000)), true },
+        { "a Latin-1 name that is no XML name in UTF-8", latin1 + map (" delay\xB5s=\"1\""), false },
+        { "a Latin-1 name that is one", latin1 + map (" d\xE9lai=\"1\""), true },
+    };
+
+    model().setProductId (103);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = fileNamed ("grows.plix");
+        ASSERT_TRUE (file.replaceWithData (c.document.data(), c.document.size()));
+        const auto before = snapshot();
+
+        if (! c.loads)
+        {
+            EXPECT_EQ (model().loadMapping (file).getErrorMessage(), "Could not load mapping data");
+            EXPECT_TRUE (snapshot() == before);
+            continue;
+        }
+
+        ASSERT_TRUE (model().loadMapping (file).wasOk());
+        const auto loaded = snapshot();
+        const auto saved = fileNamed ("saved.plix");
+        ASSERT_TRUE (model().saveMapping (saved).wasOk());
+        ASSERT_TRUE (model().loadMapping (saved).wasOk());
+        EXPECT_TRUE (snapshot() == loaded);
     }
 }
 
