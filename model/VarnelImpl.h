@@ -21,6 +21,11 @@ public:
     void setCurrentMode (CtMode mode);
     void setButtonToggle (int value);
 
+    /** Puts into the controller data image what the mappings hold of it: the settings it holds
+        once for every mode as `sharedSettings` holds them (nothing when it is invalid), and the
+        User Defined table as the User Defined map holds it. */
+    void applyMappingsToImage (const MappingDocument& sharedSettings);
+
     juce::Result sendToDevice();
 
     /** Properties of the "modes" tree: the current mode's name and the product id. */

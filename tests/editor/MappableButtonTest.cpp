@@ -129,7 +129,7 @@ TEST_F (MappableButtonTest, SettersWriteTheImageFirstAndTheNodeSecond)
         { "sustain pedal, a code that names no type", 32, 1, [] (auto& b) { b.setMsgType (5); },
           [] (auto& i) { i.pedalWheelRecords[0][0] = 0x05; i.pedalWheelRecords[0][1] = 0x50; }, Keys::type, "" },
         { "sustain pedal channel", 32, 1, [] (auto& b) { b.setChannel (5); },
-          [] (auto& i) { i.pedalWheelRecords[0][1] = 0x54; }, Keys::chan, 5 },
+          [] (auto& i) { i.pedalWheelRecords[0][1] = (Byte) ((i.pedalWheelRecords[0][1] & 0xf0) | 4); }, Keys::chan, 5 },
         { "expression number", 33, 5, [] (auto& b) { b.setMessageValue (7); },
           [] (auto& i) { i.pedalWheelRecords[1][2] = 7; }, Keys::value, 7 },
         { "sustain released", 32, 1, [] (auto& b) { b.setSustain (1); },
