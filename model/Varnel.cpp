@@ -73,6 +73,7 @@ Varnel::Impl::Impl()
     : modes (Keys::modes)
 {
     createDefaultModes();
+    sharedSettingsKeeper = std::make_unique<SharedSettingsKeeper> (modes);
 }
 
 Varnel::Impl::~Impl() = default;

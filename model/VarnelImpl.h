@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SettingsStorage.h"
+#include "model/SharedSettings.h"
 #include "model/Varnel.h"
 
 /** The model's state behind `Varnel`. */
@@ -38,6 +39,7 @@ public:
     juce::ValueTree modes;
     juce::ValueTree currentMap;
     CtMode currentMode { CtMode::cubase };
+    std::unique_ptr<SharedSettingsKeeper> sharedSettingsKeeper;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Impl)

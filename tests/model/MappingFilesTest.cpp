@@ -230,6 +230,19 @@ TEST_F (MappingFilesTest, MissingAttributesTakeTheirDefaults)
     EXPECT_EQ (model().getProductId(), 0);   // never set since start
 }
 
+TEST_F (MappingFilesTest, ASwitchOfModeSendsThatModesMapping)
+{
+    // A file without pedal nodes leaves the defaults in the pedal records; the other modes keep
+    // their own pedals, and the image follows the mode switched to.
+    const auto file = writeFile ("nopedals.plix", R"(<map mode="Logic"><controls><control id="31" chan="2"/></controls></map>)");
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+    EXPECT_EQ (controllerImage().pedalWheelRecords[0][1], 0x90);
+
+    model().setCtMode (CtMode (1));
+    EXPECT_EQ (controllerImage().pedalWheelRecords, factoryPedalWheelRecords);
+    EXPECT_EQ (controllerImage().pianoSettings[0], 0x91);   // the keys' channel, which every mode shares
+}
+
 TEST_F (MappingFilesTest, FileWithoutModeIsAppendedAndLeavesNoCurrentMap)
 {
     const auto file = writeFile ("nomode.plix", R"(<map name="x"><controls/></map>)");
