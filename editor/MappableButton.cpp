@@ -130,10 +130,7 @@ void MappableButton::setMessageValue (int number)
 void MappableButton::setClockwise (int clockwiseChoice)
 {
     if (auto* record = userRecordOf (id))
-    {
-        (*record)[3] = clockwiseChoice != 0 ? 0x80 : 0;
-        (*record)[4] = clockwiseChoice != 0 ? 0 : 0x80;
-    }
+        writeClockwiseChoice (*record, clockwiseChoice);
 
     clockwise = clockwiseChoice;
 }
@@ -141,10 +138,7 @@ void MappableButton::setClockwise (int clockwiseChoice)
 void MappableButton::setSustain (int sustainChoice)
 {
     if (auto* record = pedalRecordOf (id))
-    {
-        (*record)[3] = sustainChoice != 0 ? 0x7f : 0;
-        (*record)[4] = sustainChoice != 0 ? 0 : 0x7f;
-    }
+        writeSustainChoice (*record, sustainChoice);
 
     sustain = sustainChoice;
 }

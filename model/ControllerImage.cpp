@@ -218,12 +218,26 @@ void resetImageFromFactory (CtMode mode) noexcept
     {
         image.pianoSettings = factoryPianoSettings;
         image.pedalWheelRecords = factoryPedalWheelRecords;
-        image.userDefinedTable = factoryUserDefinedTable;
-        image.mode1Table = image.userDefinedTable;
-        image.mode0Table = image.mode1Table;
+        image.mode1Table = factoryUserDefinedTable;
+        image.mode0Table = factoryUserDefinedTable;
     }
 
+    if (mode.isUserDefined())
+        image.userDefinedTable = factoryUserDefinedTable;
+
     image.headerSysex[HeaderFlag::byteIndex] = 0;
+}
+
+void writeSustainChoice (PedalWheelRecord& record, int choice) noexcept
+{
+    record[3] = choice != 0 ? 0x7f : 0;
+    record[4] = choice != 0 ? 0 : 0x7f;
+}
+
+void writeClockwiseChoice (ControlRecord& record, int choice) noexcept
+{
+    record[3] = choice != 0 ? 0x80 : 0;
+    record[4] = choice != 0 ? 0 : 0x80;
 }
 
 juce::MidiMessage makeHeaderSysex (int productId, CtMode mode)

@@ -83,8 +83,16 @@ int clockwiseOf (CtMode mode, int id) noexcept;
 int faderOperatingMode() noexcept;
 int buttonToggleOf() noexcept;
 
-/** Restores the editable tables from the factory copies (MCP modes only) and clears the header flags. */
+/** Restores from the factory copies what a reset of the mode's mapping resets, and clears the
+    header flags: in an MCP mode the keys' settings and the pedal and wheel records, and in the
+    User Defined mode its table too. A reset in another mode leaves the User Defined table to the
+    User Defined mapping, which it belongs to and which is sent in every mode. */
 void resetImageFromFactory (CtMode mode) noexcept;
+
+/** The two pedal values of the "Sustain" choice: non-zero is "when released". */
+void writeSustainChoice (PedalWheelRecord& record, int choice) noexcept;
+/** The two values of the "Clockwise" choice of a control record: non-zero is "No". */
+void writeClockwiseChoice (ControlRecord& record, int choice) noexcept;
 
 juce::MidiMessage makeHeaderSysex (int productId, CtMode mode);
 juce::MidiMessage makeEndMarker();

@@ -2,51 +2,11 @@
 
 #include "common/DocumentKeys.h"
 #include "common/FileReplacing.h"
-#include "common/Predicates.h"
 #include "common/XmlGate.h"
-#include "model/ControllerImage.h"
+#include "model/MappingImage.h"
 
 namespace
 {
-    /** A channel outside 1..16 counts as absent: it would put a foreign high nibble into the status byte. */
-    int channelIn (const juce::ValueTree& control)
-    {
-        const int channel = control.getProperty (Keys::chan, 1);
-        return inRange (channel, 1, 16) ? channel : 1;
-    }
-
-    int statusCodeIn (const juce::ValueTree& control)
-    {
-        return msgTypeCode (MsgType::fromName (control[Keys::type].toString()));
-    }
-
-    /** Type code, status byte and number of a pedal, wheel or User Defined record. */
-    template <typename Record>
-    void applyMessage (Record& record, const juce::ValueTree& control)
-    {
-        const int code = statusCodeIn (control);
-        record[0] = (Byte) ((record[0] & 0xF0) | code);
-        record[1] = (Byte) ((code * 16) | (channelIn (control) - 1));
-        record[2] = (Byte) (int) control.getProperty (Keys::value, 0);
-    }
-
-    void applyFader (const juce::ValueTree& control)
-    {
-        controllerImage().setHeaderFlag (HeaderFlag::faderInstant, (int) control.getProperty (Keys::faderOperatingMode, 0) == 0);
-    }
-
-    void applyKeys (const juce::ValueTree& control)
-    {
-        auto& piano = controllerImage().pianoSettings;
-        piano[0] = (Byte) ((piano[0] & 0xF0) | (channelIn (control) - 1));
-        // Keys never edited carry none of the three: they take the factory's settings, which is what
-        // the editor showed when the file was saved (0 would be no octave at all and a transposition of -4).
-        piano[1] = (Byte) (int) control.getProperty (Keys::octave, factoryPianoSettings[1]);
-        // Only the low eight bits of the sum reach the controller; unsigned, any value from a file adds safely.
-        piano[2] = (Byte) ((unsigned int) (int) control.getProperty (Keys::transposition, factoryPianoSettings[2] - 4) + 4u);
-        piano[3] = (Byte) (int) control.getProperty (Keys::curve, factoryPianoSettings[3]);
-    }
-
     /** The text a mapping is saved as. */
     juce::MemoryBlock mappingText (const juce::XmlElement& map)
     {
@@ -100,16 +60,29 @@ juce::Result Varnel::loadMapping (const juce::File& file)
     if (tree.hasProperty (Keys::mode) && tree[Keys::mode].toString() != mode.getName())
         tree.setProperty (Keys::mode, mode.getName(), nullptr);
 
-    // What loads can be saved: the map as it will stand, with the button toggle set on it below,
-    // must save to a file that loads again. Written, a map can grow past the limits of reading
-    // (by that attribute, by indentation, or by characters written as longer references).
-    const int buttonToggle = tree[Keys::btntogg];
-    const auto kept = tree.createXml();
-    kept->setAttribute (Keys::btntogg, buttonToggle);
+    // A file without the buttons' toggle has the default mapping's, which the map then holds too.
+    tree.setProperty (Keys::btntogg, buttonToggleIn (tree), nullptr);
 
-    if (! loadsAgain (mappingText (*kept)))
+    // What loads can be saved: the map as it will stand, and every other mode's map once the
+    // file's shared settings have reached it, must each save to a file that loads again. Written,
+    // a map can grow past the limits of reading (by an attribute, by indentation, or by characters
+    // written as longer references).
+    if (! loadsAgain (mappingText (*tree.createXml())))
         return juce::Result::fail ("Could not load mapping data");
 
+    for (const auto& other : impl->modes)
+    {
+        if (other == impl->getModeMap (mode))
+            continue;
+
+        auto withSharedSettings = other.createCopy();
+        copySharedSettings (tree, withSharedSettings);
+
+        if (! loadsAgain (mappingText (*withSharedSettings.createXml())))
+            return juce::Result::fail ("Could not load mapping data");
+    }
+
+    // The file's settings that every mode shares reach the other maps as it takes its place.
     auto& modes = impl->modes;
     const int index = modes.indexOf (impl->getModeMap (mode));
 
@@ -120,25 +93,7 @@ juce::Result Varnel::loadMapping (const juce::File& file)
 
     impl->setCurrentMode (mode);
     setProductId ((int) modes[Impl::productIdKey]);
-    impl->setButtonToggle (buttonToggle);
-
-    auto& image = controllerImage();
-
-    for (int controlId = ControlId::fader; controlId <= ControlId::lastDocumentId; ++controlId)
-    {
-        const auto control = document.getControlById (controlId);
-
-        if (isFader (controlId))
-            applyFader (control);
-        else if (isPiano (controlId))
-            applyKeys (control);
-        else if (isPedalOrWheel (controlId))
-            applyMessage (image.pedalWheelRecords[(size_t) controlSlotOf (controlId)], control);
-    }
-
-    if (mode.isUserDefined())
-        for (int controlId = 1; controlId <= ControlId::jogWheel; ++controlId)
-            applyMessage (image.userDefinedTable[(size_t) controlSlotOf (controlId)], document.getControlById (controlId));
+    impl->applyMappingsToImage (document);
 
     return juce::Result::ok();
 }

@@ -2,6 +2,7 @@
 
 #include "common/DocumentKeys.h"
 #include "model/ControllerImage.h"
+#include "model/MappingImage.h"
 
 JUCE_IMPLEMENT_SINGLETON (Varnel)
 
@@ -39,7 +40,6 @@ void Varnel::initialise() {}
 
 MappingDocument Varnel::getCurrentMapping() const       { return MappingDocument (impl->currentMap); }
 CtMode Varnel::getCtMode() const                        { return getCurrentMapping().getCtMode(); }
-void Varnel::setCtMode (CtMode mode)                    { impl->setCurrentMode (mode); }
 int Varnel::getProductId() const noexcept               { return impl->productId; }
 void Varnel::setButtonToggle (int value)                { impl->setButtonToggle (value); }
 void Varnel::setOutputDeviceName (const juce::String& name) { impl->outputDeviceName = name; }
@@ -47,6 +47,14 @@ juce::String Varnel::getOutputDeviceName() const        { return impl->outputDev
 juce::ValueTree Varnel::getModes() const                { return impl->modes; }
 juce::Result Varnel::sendToDevice()                     { return impl->sendToDevice(); }
 void Varnel::saveSettings()                             { impl->saveSettings(); }
+
+void Varnel::setCtMode (CtMode mode)
+{
+    impl->setCurrentMode (mode);
+
+    // The image follows the mode's mapping, as the page shows it.
+    impl->applyMappingsToImage (MappingDocument (impl->currentMap));
+}
 
 void Varnel::setProductId (int productId)
 {
@@ -65,6 +73,7 @@ Varnel::Impl::Impl()
     : modes (Keys::modes)
 {
     createDefaultModes();
+    sharedSettingsKeeper = std::make_unique<SharedSettingsKeeper> (modes);
 }
 
 Varnel::Impl::~Impl() = default;
@@ -111,6 +120,15 @@ void Varnel::Impl::setButtonToggle (int value)
         map.setProperty (Keys::btntogg, value, nullptr);
 
     controllerImage().setHeaderFlag (HeaderFlag::buttonToggleOn, value == 0);
+}
+
+void Varnel::Impl::applyMappingsToImage (const MappingDocument& sharedSettings)
+{
+    if (sharedSettings.isValid())
+        applySharedSettingsToImage (sharedSettings);
+
+    if (const auto userDefined = getModeMap (CtMode::userDefined); userDefined.isValid())
+        applyUserDefinedRowsToImage (MappingDocument (userDefined));
 }
 
 //==============================================================================

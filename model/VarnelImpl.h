@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SettingsStorage.h"
+#include "model/SharedSettings.h"
 #include "model/Varnel.h"
 
 /** The model's state behind `Varnel`. */
@@ -21,6 +22,11 @@ public:
     void setCurrentMode (CtMode mode);
     void setButtonToggle (int value);
 
+    /** Puts into the controller data image what the mappings hold of it: the settings it holds
+        once for every mode as `sharedSettings` holds them (nothing when it is invalid), and the
+        User Defined table as the User Defined map holds it. */
+    void applyMappingsToImage (const MappingDocument& sharedSettings);
+
     juce::Result sendToDevice();
 
     /** Properties of the "modes" tree: the current mode's name and the product id. */
@@ -33,6 +39,7 @@ public:
     juce::ValueTree modes;
     juce::ValueTree currentMap;
     CtMode currentMode { CtMode::cubase };
+    std::unique_ptr<SharedSettingsKeeper> sharedSettingsKeeper;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Impl)

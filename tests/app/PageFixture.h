@@ -50,6 +50,20 @@ protected:
     juce::Label& label (Child which) const   { return child<juce::Label> (which); }
     MixerSection& mixerSection() const       { return child<MixerSection> (mixer); }
 
+    /** The controls a user can select on the panel. */
+    static std::vector<int> selectableIds()
+    {
+        std::vector<int> ids;
+
+        for (int id = 1; id <= 17; ++id)
+            ids.push_back (id);
+
+        for (int id : { 20, 31, 32, 33, 34, 35 })
+            ids.push_back (id);
+
+        return ids;
+    }
+
     MappableButton* control (int id) const
     {
         for (auto* c : mixerSection().getChildren())

@@ -44,16 +44,6 @@ namespace
         }
     }
 
-    std::vector<int> selectableIds()
-    {
-        std::vector<int> ids;
-        for (int id = 1; id <= 17; ++id)
-            ids.push_back (id);
-        for (int id : { 20, 31, 32, 33, 34, 35 })
-            ids.push_back (id);
-        return ids;
-    }
-
     juce::ValueTree nodeOf (int id)
     {
         return Varnel::getInstance()->getCurrentMapping().getControlById (id);

@@ -129,7 +129,7 @@ TEST_F (MappableButtonTest, SettersWriteTheImageFirstAndTheNodeSecond)
         { "sustain pedal, a code that names no type", 32, 1, [] (auto& b) { b.setMsgType (5); },
           [] (auto& i) { i.pedalWheelRecords[0][0] = 0x05; i.pedalWheelRecords[0][1] = 0x50; }, Keys::type, "" },
         { "sustain pedal channel", 32, 1, [] (auto& b) { b.setChannel (5); },
-          [] (auto& i) { i.pedalWheelRecords[0][1] = 0x54; }, Keys::chan, 5 },
+          [] (auto& i) { i.pedalWheelRecords[0][1] = (Byte) ((i.pedalWheelRecords[0][1] & 0xf0) | 4); }, Keys::chan, 5 },
         { "expression number", 33, 5, [] (auto& b) { b.setMessageValue (7); },
           [] (auto& i) { i.pedalWheelRecords[1][2] = 7; }, Keys::value, 7 },
         { "sustain released", 32, 1, [] (auto& b) { b.setSustain (1); },
@@ -191,17 +191,30 @@ TEST_F (MappableButtonTest, SettersWriteTheImageFirstAndTheNodeSecond)
 
         EXPECT_TRUE (sameImage (controllerImage(), expected));
 
-        // Only the named property of the control's node changed.
+        // Only the named property of the control's node changed: in every mode's map for the
+        // settings that the image holds once for all modes, else in the current mode's only.
         auto modesAfter = modes.createCopy();
 
         if (! c.key.isNull())
         {
             EXPECT_EQ (node (c.id)[c.key], c.expected);
-            const auto nodeIn = [&] (const juce::ValueTree& tree)
+            const bool everyMode = c.id >= 31 || c.key == Keys::faderOperatingMode;
+
+            for (int map = 0; map < modes.getNumChildren(); ++map)
             {
-                return tree.getChild (mapIndex).getChildWithName (Keys::controls).getChildWithProperty (Keys::id, c.id);
-            };
-            nodeIn (modesAfter).copyPropertiesFrom (nodeIn (modesBefore), nullptr);
+                const auto nodeIn = [&] (const juce::ValueTree& tree)
+                {
+                    return tree.getChild (map).getChildWithName (Keys::controls).getChildWithProperty (Keys::id, c.id);
+                };
+
+                if (everyMode)
+                {
+                    EXPECT_EQ (nodeIn (modesAfter)[c.key], c.expected) << "map " << map;
+                }
+
+                if (everyMode || map == mapIndex)
+                    nodeIn (modesAfter).copyPropertiesFrom (nodeIn (modesBefore), nullptr);
+            }
         }
 
         EXPECT_TRUE (modesAfter.isEquivalentTo (modesBefore));

@@ -64,10 +64,14 @@ TEST_F (ControllerImageTest, HuiResetClearsOnlyTheFlagsByte)
     EXPECT_EQ (image.headerSysex, expectedHeader);
     EXPECT_EQ (image.mode1Table, factoryUserDefinedTable);
 
+    // An MCP reset restores the keys and the pedals and wheels; the User Defined table only in its own mode.
     resetImageFromFactory (CtMode (1));
-    EXPECT_EQ (image.userDefinedTable, factoryUserDefinedTable);
     EXPECT_EQ (image.pianoSettings, factoryPianoSettings);
     EXPECT_EQ (image.pedalWheelRecords, factoryPedalWheelRecords);
+    EXPECT_EQ (image.userDefinedTable[4][2], 0x33);
+
+    resetImageFromFactory (CtMode (6));
+    EXPECT_EQ (image.userDefinedTable, factoryUserDefinedTable);
 }
 
 TEST_F (ControllerImageTest, HeaderCarriesProductIdFlagsAndMode)

@@ -117,8 +117,12 @@ TEST_F (MappingDocumentTest, McpResetRestoresEveryEditedRecord)
 
     EXPECT_EQ (image.pedalWheelRecords, factoryPedalWheelRecords);
     EXPECT_EQ (image.pianoSettings, factoryPianoSettings);
-    EXPECT_EQ (image.userDefinedTable, factoryUserDefinedTable);
     EXPECT_EQ (image.headerSysex[5], 0);
+
+    // The User Defined table belongs to the User Defined mapping: only a reset of that one restores it.
+    EXPECT_EQ (image.userDefinedTable[7], (ControlRecord { 0x0C, 0xC2, 0x11, 0x00, 0x00 }));
+    MappingDocument (CtMode (6)).reset();
+    EXPECT_EQ (image.userDefinedTable, factoryUserDefinedTable);
 
     struct Case { int id; const char* type; int value; };
 

@@ -128,7 +128,7 @@ TEST_F (MappingFilesTest, EditedCubaseMappingRoundTrips)
     EXPECT_EQ (model().getModes().getNumChildren(), 8);
 }
 
-TEST_F (MappingFilesTest, UserDefinedFileSetsRecordsOneToSeventeenOnly)
+TEST_F (MappingFilesTest, UserDefinedFileSetsRecordsOneToTwenty)
 {
     model().setCtMode (CtMode (6));
 
@@ -139,17 +139,24 @@ TEST_F (MappingFilesTest, UserDefinedFileSetsRecordsOneToSeventeenOnly)
         control (id).setProperty (Keys::value, 100 + id, nullptr);
     }
 
+    control (17).setProperty (Keys::clockwise, 1, nullptr);
+
     const auto file = fileNamed ("user.plix");
     ASSERT_TRUE (model().saveMapping (file).wasOk());
+    resetImageFromFactory (CtMode (6));
     ASSERT_TRUE (model().loadMapping (file).wasOk());
 
     const auto& table = controllerImage().userDefinedTable;
 
-    for (int row = 1; row <= 17; ++row)
-        EXPECT_EQ (table[(size_t) row], (ControlRecord { 0x0B, 0xB1, (Byte) (100 + row), factoryUserDefinedTable[(size_t) row][3],
-                                                         factoryUserDefinedTable[(size_t) row][4] })) << row;
+    for (int row = 1; row <= 20; ++row)
+    {
+        const auto& factory = factoryUserDefinedTable[(size_t) row];
+        const bool counterClockwise = row == 17;
+        EXPECT_EQ (table[(size_t) row], (ControlRecord { 0x0B, 0xB1, (Byte) (100 + row), counterClockwise ? (Byte) 0x80 : factory[3],
+                                                         counterClockwise ? (Byte) 0 : factory[4] })) << row;
+    }
 
-    for (int row : { 0, 18, 19, 20, 21, 22 })
+    for (int row : { 0, 21, 22 })
         EXPECT_EQ (table[(size_t) row], factoryUserDefinedTable[(size_t) row]) << row;
 
     EXPECT_EQ (model().getCtMode().getValue(), 6);
@@ -197,16 +204,22 @@ TEST_F (MappingFilesTest, MissingAttributesTakeTheirDefaults)
 {
     const auto file = writeFile ("sparse.plix", R"(<?xml version="1.0"?><anything mode="Logic"><controls>)"
                                                 R"(<control id="31"/><control id="32" type="cc" chan="3" value="64"/>)"
+                                                R"(<control id="34" type="pitch" value="1"/>)"
                                                 R"(</controls></anything>)");
+    controllerImage().pedalWheelRecords[0][3] = 0x7F;
+    controllerImage().pedalWheelRecords[2][3] = 0;
     ASSERT_TRUE (model().loadMapping (file).wasOk());
 
     const auto& image = controllerImage();
     // Keys without octave, transposition and curve take the factory's: octave "0", transposition "0", "Curve 1".
     EXPECT_EQ (image.pianoSettings, (std::array<Byte, 5> { 0x90, 8, 8, 0, 0xF1 }));
+    // A pedal without "sustain" is "when stepped", a wheel without "othervalue" returns as the factory's.
     EXPECT_EQ (image.pedalWheelRecords[0], (PedalWheelRecord { 0x0B, 0xB2, 0x40, 0x00, 0x7F, 0xF1 }));
     EXPECT_EQ (image.pedalWheelRecords[1], (PedalWheelRecord { 0x09, 0x90, 0x00, 0x00, 0x7F, 0xF1 }));
-    EXPECT_EQ (image.headerSysex[5], HeaderFlag::faderInstant | HeaderFlag::buttonToggleOn);
-    EXPECT_EQ ((int) model().getCurrentMapping().getTree()[Keys::btntogg], 0);
+    EXPECT_EQ (image.pedalWheelRecords[2], factoryPedalWheelRecords[2]);   // "Return To Center" "On"
+    // No toggle and no fader node: "Off" and "Gradual", as the default mapping has them.
+    EXPECT_EQ (image.headerSysex[5], 0);
+    EXPECT_EQ ((int) model().getCurrentMapping().getTree()[Keys::btntogg], 1);
 
     // A "Logic" file takes the Logic map's place; the others keep theirs.
     const auto modes = model().getModes();
@@ -215,6 +228,19 @@ TEST_F (MappingFilesTest, MissingAttributesTakeTheirDefaults)
     EXPECT_EQ (modes.getChild (2), model().getCurrentMapping().getTree());
     EXPECT_EQ (modes.getChild (3)[Keys::mode].toString(), "Samplitude");
     EXPECT_EQ (model().getProductId(), 0);   // never set since start
+}
+
+TEST_F (MappingFilesTest, ASwitchOfModeSendsThatModesMapping)
+{
+    // A file without pedal nodes leaves the defaults in the pedal records; the other modes keep
+    // their own pedals, and the image follows the mode switched to.
+    const auto file = writeFile ("nopedals.plix", R"(<map mode="Logic"><controls><control id="31" chan="2"/></controls></map>)");
+    ASSERT_TRUE (model().loadMapping (file).wasOk());
+    EXPECT_EQ (controllerImage().pedalWheelRecords[0][1], 0x90);
+
+    model().setCtMode (CtMode (1));
+    EXPECT_EQ (controllerImage().pedalWheelRecords, factoryPedalWheelRecords);
+    EXPECT_EQ (controllerImage().pianoSettings[0], 0x91);   // the keys' channel, which every mode shares
 }
 
 TEST_F (MappingFilesTest, FileWithoutModeIsAppendedAndLeavesNoCurrentMap)
@@ -609,6 +635,43 @@ TEST_F (MappingFilesTest, AFileLoadsOnlyWhenItsMappingSavesAndLoadsBackTheSame)
         ASSERT_TRUE (model().saveMapping (saved).wasOk());
         ASSERT_TRUE (model().loadMapping (saved).wasOk());
         EXPECT_TRUE (snapshot() == loaded);
+    }
+}
+
+TEST_F (MappingFilesTest, AFileLoadsOnlyWhenEveryModeCanSaveWhatItShares)
+{
+    // The keys' settings reach every mode's map: a value that fits beside the file's few nodes
+    // may not fit beside another mode's whole mapping.
+    const auto withOctave = [] (int length)
+    {
+        return "<map mode=\"Reason\"><controls><control id=\"31\" kind=\"piano\" octave=\""
+               + std::string ((size_t) length, '7') + "\"/></controls></map>";
+    };
+
+    struct Case { int length; bool loads; };
+
+    for (const auto& c : { Case { 256 * 1024 - 300, false }, Case { 100 * 1024, true } })
+    {
+        SCOPED_TRACE (c.length);
+        const auto document = withOctave (c.length);
+        const auto file = fileNamed ("shared.plix");
+        ASSERT_TRUE (file.replaceWithData (document.data(), document.size()));
+        const auto before = snapshot();
+
+        if (! c.loads)
+        {
+            EXPECT_EQ (model().loadMapping (file).getErrorMessage(), "Could not load mapping data");
+            EXPECT_TRUE (snapshot() == before);
+            continue;
+        }
+
+        ASSERT_TRUE (model().loadMapping (file).wasOk());
+
+        for (int mode = 0; mode <= 7; ++mode)
+        {
+            model().setCtMode (CtMode (mode));
+            EXPECT_TRUE (model().saveMapping (fileNamed ("mode.plix")).wasOk()) << mode;
+        }
     }
 }
 
