@@ -14,6 +14,7 @@ using namespace UpgradeProtocol;
 namespace
 {
     constexpr auto noOutputText = "No MIDI output device is open";
+    constexpr auto stoppedText = "The upgrade was stopped";
 }
 
 FirmwareUpgraderBase::MidiInputHandler::MidiInputHandler (UploadOwner& uploadOwner)
@@ -112,13 +113,14 @@ bool FirmwareUpgraderBase::MidiInputHandler::waitForFlag (const std::atomic<bool
     {
         // A program that is quitting runs no more ticks: the wait ends there.
         if (tick >= ticks || ! MessageLoopWait::runFor (tickMilliseconds))
-            return flag;
+            break;
 
         if (! flag && stopFlag != nullptr && *stopFlag)
             return false;
     }
 
-    return true;
+    // Nothing may follow a wait once the program is quitting, whatever the unit answered.
+    return flag && ! MessageLoopWait::isQuitting();
 }
 
 void FirmwareUpgraderBase::MidiInputHandler::runMessageLoopOnce()
@@ -130,6 +132,29 @@ juce::Result FirmwareUpgraderBase::MidiInputHandler::failUpload (const juce::Str
 {
     clearAcks();
     return juce::Result::fail (text);
+}
+
+juce::Result FirmwareUpgraderBase::MidiInputHandler::failWait (const juce::String& text)
+{
+    return failUpload (MessageLoopWait::isQuitting() ? juce::String (stoppedText) : text);
+}
+
+juce::Result FirmwareUpgraderBase::MidiInputHandler::readyToSend()
+{
+    if (MessageLoopWait::isQuitting())
+        return failUpload (stoppedText);
+
+    // The waits run the message loop and the owner is called in between, so the ports may
+    // have been closed by the time of the next send: that ends the upload.
+    if (midiOutput == nullptr)
+        return failUpload (noOutputText);
+
+    return juce::Result::ok();
+}
+
+bool FirmwareUpgraderBase::MidiInputHandler::wasStopped (const juce::Result& result)
+{
+    return result.getErrorMessage() == stoppedText;
 }
 
 juce::Result FirmwareUpgraderBase::MidiInputHandler::uploadFirmware()
@@ -148,38 +173,35 @@ juce::Result FirmwareUpgraderBase::MidiInputHandler::uploadFirmware()
     OutputPacing pacing;
     pacing.enabled = owner.runsOnWindows10OrLater();
 
-    // The waits run the message loop and the owner is called in between, so the ports may
-    // have been closed by the time of the next send: that ends the upload.
-    const auto outputClosed = [this] { return midiOutput == nullptr; };
-
     const auto sendFrame = [&] (Command command, std::uint8_t parameter)
     {
-        if (outputClosed())
-            return false;
+        auto ready = readyToSend();
 
-        sendCommandFrame (*midiOutput, makeCommandFrame (command, parameter), pacing);
-        return true;
+        if (ready)
+            sendCommandFrame (*midiOutput, makeCommandFrame (command, parameter), pacing);
+
+        return ready;
     };
 
     // Connect
     owner.setUploadProgress (4, 0, total);
     owner.setStatusText ("Connecting...");
-    if (! sendFrame (connectCommand, 0))
-        return failUpload (noOutputText);
+    if (auto sent = sendFrame (connectCommand, 0); ! sent)
+        return sent;
 
     if (! waitForFlag (connectAck, commandWaitTicks))
-        return failUpload ("Could not connect to hardware");
+        return failWait ("Could not connect to hardware");
 
     runMessageLoopOnce();
 
     // Erase
     owner.setUploadProgress (4, 1, total);
     owner.setStatusText ("Erasing...");
-    if (! sendFrame (eraseCommand, eraseParameter (modelCode)))
-        return failUpload (noOutputText);
+    if (auto sent = sendFrame (eraseCommand, eraseParameter (modelCode)); ! sent)
+        return sent;
 
     if (! waitForFlag (eraseAck, commandWaitTicks))
-        return failUpload ("Could not erase existing firmware");
+        return failWait ("Could not erase existing firmware");
 
     runMessageLoopOnce();
 
@@ -191,8 +213,8 @@ juce::Result FirmwareUpgraderBase::MidiInputHandler::uploadFirmware()
 
     for (std::uint32_t position = 0; position < firmwareSize; position += (std::uint32_t) packetPayloadSize)
     {
-        if (outputClosed())
-            return failUpload (noOutputText);
+        if (auto ready = readyToSend(); ! ready)
+            return ready;
 
         const auto packet = makeDataPacket (sequence++, firmwareData + position, firmwareSize - position);
 
@@ -203,7 +225,7 @@ juce::Result FirmwareUpgraderBase::MidiInputHandler::uploadFirmware()
         sendNibbleBlocks (*midiOutput, packet, [&] { paceMidiOutput (pacing); });
 
         if (! waitForFlag (blockAck, packetWaitTicks))
-            return failUpload ("Could not write new firmware");
+            return failWait ("Could not write new firmware");
 
         owner.setUploadProgress (4, (int) (position + packetPayloadSize), total);
     }
@@ -214,8 +236,8 @@ juce::Result FirmwareUpgraderBase::MidiInputHandler::uploadFirmware()
     owner.setStatusText ("Resetting...");
     resetAck = false;
 
-    if (! sendFrame (resetCommand, 0))
-        return failUpload (noOutputText);
+    if (auto sent = sendFrame (resetCommand, 0); ! sent)
+        return sent;
 
     const auto resetAcknowledged = waitForFlag (resetAck, commandWaitTicks, &endFlag);
     const auto ended = endFlag.load();

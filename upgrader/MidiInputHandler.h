@@ -33,8 +33,13 @@ public:
         (a FIFO, a device), leaves an empty image. */
     void loadFirmware (const juce::File& file);
 
-    /** Runs the upload on the message thread; the result names the first failure. */
+    /** Runs the upload on the message thread; the result names the first failure. Once the
+        program has been asked to quit, nothing more is sent to the unit: the upload stops where
+        it is with a result that `wasStopped` recognises. */
     juce::Result uploadFirmware();
+
+    /** Whether an upload's result says that it was stopped by a quit, not by the unit. */
+    static bool wasStopped (const juce::Result& result);
 
     int getModelCode() const noexcept { return modelCode; }
 
@@ -50,11 +55,16 @@ public:
 
 private:
     /** Tests the flag, then up to `ticks` times runs a tick and tests again; a set `stopFlag`
-        ends the wait after a tick, and so does a quit of the program. True when `flag` was set. */
+        ends the wait after a tick, and so does a quit of the program. True when `flag` was set
+        and the program is not quitting. */
     static bool waitForFlag (const std::atomic<bool>& flag, int ticks, const std::atomic<bool>* stopFlag = nullptr);
     static void runMessageLoopOnce();
 
     juce::Result failUpload (const juce::String& text);
+    /** The failure of a wait that did not see its flag: stopped when the program is quitting. */
+    juce::Result failWait (const juce::String& text);
+    /** Ok when a frame or packet may go out now; else the stop, or the missing output. */
+    juce::Result readyToSend();
 
     UploadOwner& owner;
     std::unique_ptr<MidiInputPort> midiInput;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <numeric>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -319,6 +321,86 @@ TEST_F (UpgraderUpload, PortsClosedWhileTheUploadRunsEndItCleanly)
         handler.open (upgradePort);
         EXPECT_EQ (uploadImageOfSize (1024).getErrorMessage(), "No MIDI output device is open") << stage;
     }
+}
+
+//==============================================================================
+namespace
+{
+    /** A quit of the program asked while the engine waits for the unit. */
+    struct QuitCase
+    {
+        const char* name;
+        Stage stage;
+        /** The wait has begun once this many frames and packets have reached the unit. */
+        size_t frames, packets;
+        /** The unit's answer, which comes just before the quit; -1: none comes. */
+        int answer;
+    };
+
+    void PrintTo (const QuitCase& c, std::ostream* os)   { *os << c.name; }
+
+    /** Runs a function on the message thread every millisecond. */
+    struct Poll final : private juce::Timer
+    {
+        explicit Poll (std::function<void()> f) : tick (std::move (f))   { startTimer (1); }
+        ~Poll() override                                                 { stopTimer(); }
+        void timerCallback() override                                    { tick(); }
+
+        std::function<void()> tick;
+    };
+
+    class UpgraderUploadQuit : public UpgraderUpload, public testing::WithParamInterface<QuitCase>
+    {
+    protected:
+        /** Uploads two packets to a unit that stays quiet at the stage, answers for it once the
+            stage's wait has begun and asks the program to quit. Exits the process with 0 when
+            nothing reached the unit after the quit and the upload says it was stopped. A quit is
+            for good, so this runs in a process of its own. */
+        [[noreturn]] void quitDuringTheWait()
+        {
+            const auto& c = GetParam();
+            unit.setReaction (c.stage, Reaction::stayQuiet, 0);
+            handler.loadFirmware (writeImage (1000));
+
+            auto quit = false;
+            size_t sentAtQuit = 0;
+            const Poll poll ([&]
+            {
+                if (quit || unit.receivedCommands().size() < c.frames || unit.sequenceNumbers().size() < c.packets)
+                    return;
+
+                if (c.answer >= 0)
+                    midi.sendFromDevice (upgradePort, juce::MidiMessage (0x9F, c.answer, 0x00, 0.0));
+
+                sentAtQuit = midi.recordedOn (upgradePort).size();
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+                quit = true;
+            });
+
+            const auto result = handler.uploadFirmware();
+            const auto sentAfterQuit = midi.recordedOn (upgradePort).size() - sentAtQuit;
+            std::fprintf (stderr, "quit during the wait: %d messages reached the unit afterwards "
+                                  "(%d frames and %d packets in all), result \"%s\"\n",
+                          (int) sentAfterQuit, (int) unit.receivedCommands().size(), (int) unit.sequenceNumbers().size(),
+                          result.getErrorMessage().toRawUTF8());
+            std::fflush (stderr);
+
+            ::_exit (quit && sentAfterQuit == 0 && Handler::wasStopped (result) ? 0 : 1);
+        }
+    };
+
+    TEST_P (UpgraderUploadQuit, SendsNothingMoreAndSaysTheUploadWasStopped)
+    {
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+        EXPECT_EXIT (quitDuringTheWait(), testing::ExitedWithCode (0), "quit during the wait");
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Upgrader, UpgraderUploadQuit, testing::Values (
+        QuitCase { "ConnectWaitAfterTheAnswer", Stage::connect, 1, 0, 0x7F },
+        QuitCase { "EraseWaitAfterTheAnswer",   Stage::erase,   2, 0, 0x00 },
+        QuitCase { "PacketWaitAfterTheAnswer",  Stage::packet,  2, 1, 0x01 },
+        QuitCase { "EraseWaitBeforeTheAnswer",  Stage::erase,   2, 0, -1 }),
+        [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "WizardRun.h"
+#include "common/PrivateTemporaryFolder.h"
 #include "support/SimulatedUnit.h"
 #include "upgrader/MidiInputHandler.h"
 #include "upgrader/wizard/WizardWindow.h"
@@ -15,19 +16,11 @@ namespace
     const auto wrongFile = "Load File|Not the matching firmware!";
     const auto noImage = "Firmware Upgrade Error|Firmware may not exist!";
 
-    /** A folder of local firmware files, removed afterwards. */
+    /** A folder of local firmware files, removed afterwards. Its name is drawn at random and
+        made exclusively: test processes run side by side, and a folder shared by name would be
+        removed under another test's open file chooser. */
     struct FirmwareFolder
     {
-        FirmwareFolder()
-        {
-            folder.createDirectory();
-        }
-
-        ~FirmwareFolder()
-        {
-            folder.deleteRecursively();
-        }
-
         juce::File add (const juce::String& name, size_t size)
         {
             const auto file = folder.getChildFile (name);
@@ -36,8 +29,8 @@ namespace
             return file;
         }
 
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("plix-firmware", "");
+        const PrivateTemporaryFolder privateFolder;
+        const juce::File& folder = privateFolder.getFolder();
     };
 
     struct LocalFileCase

@@ -112,7 +112,14 @@ ModalScript::Step chooseFile (const juce::File& file)
         if (open == nullptr)
             return false;
 
-        browser->setFileName (file.getFullPathName());
+        // The dialog enables "Open" once it has taken the name in, a message later; a click
+        // on the disabled button would be lost.
+        if (browser->getSelectedFile (0) != file)
+            browser->setFileName (file.getFullPathName());
+
+        if (! open->isEnabled())
+            return false;
+
         open->triggerClick();
         return true;
     };

@@ -44,6 +44,19 @@ namespace
         juce::AlertWindow::showMessageBox (icon, title, text);
     }
 
+    /** Once the program has been asked to quit, every wait returns at once: a step then ends
+        where it is, sends nothing more to the unit and reports no failure that the quit caused. */
+    bool quitting()
+    {
+        return MessageLoopWait::isQuitting();
+    }
+
+    /** Automatic mode starts the next step only while the program is not quitting. */
+    bool continuesAutomatically()
+    {
+        return FirmwareUpgradeComponent::autoMode && ! quitting();
+    }
+
     bool isNormalModeUnitName (const juce::String& name)
     {
         return name.matchesWildcard (normalModeUnitPattern, true);
@@ -217,7 +230,7 @@ bool FirmwareUpgradeComponent::setTargetProduct (int productId)
     applyTitle (windowTitle() + ": " + productName (productId));
     setStep (0);
 
-    if (autoMode && ! testMode)
+    if (continuesAutomatically() && ! testMode)
         eraseStep();
 
     return true;
@@ -241,7 +254,8 @@ void FirmwareUpgradeComponent::eraseStep()
 
         for (int pass = 0; pass < eraseParameterPasses && ! passesEnd; ++pass)
         {
-            wait (100);
+            if (! wait (100))
+                break;
             juce::Thread::sleep (2);
             output->sendMessageNow (UpgradeProtocol::syncMessage());
             output->sendMessageNow (enterUpgradeMessage (targetProductId));
@@ -283,7 +297,7 @@ void FirmwareUpgradeComponent::eraseStep()
     {
         setStep (1);
 
-        if (autoMode)
+        if (continuesAutomatically())
             activateStep();
     }
     else
@@ -333,7 +347,7 @@ void FirmwareUpgradeComponent::activateStep()
     setStep (opened ? 2 : 1);
     stepButtons[0].setEnabled (! opened);
 
-    if (confirmed && autoMode)
+    if (confirmed && continuesAutomatically())
         selectFirmwareStep();
 }
 
@@ -373,7 +387,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
         firmwares = juce::ValueTree ("firmwares");
         const auto fetched = fetchFirmwareList (chosenProductId.value(), firmwares, closing);
 
-        if (closing())
+        if (closing() || quitting())
             return;
 
         if (firmwares.getNumChildren() == 0)
@@ -412,7 +426,9 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
                 // The previous run's image goes too: a following Upgrade must not send it again.
                 firmwareFile.deleteFile();
                 handler().loadFirmware (firmwareFile);
-                showBox (juce::MessageBoxIconType::WarningIcon, "Firmware Download", "Could not download firmware file");
+
+                if (! quitting())
+                    showBox (juce::MessageBoxIconType::WarningIcon, "Firmware Download", "Could not download firmware file");
             }
         }
     }
@@ -441,7 +457,7 @@ void FirmwareUpgradeComponent::selectFirmwareStep()
         }
     }
 
-    if (! stopped && ! abortRequested && autoMode)
+    if (! stopped && ! abortRequested && continuesAutomatically())
         upgradeStep();
 }
 
@@ -467,7 +483,7 @@ void FirmwareUpgradeComponent::upgradeStep()
         wait (600);
         setStep (4);
     }
-    else
+    else if (! MidiInputHandler::wasStopped (uploaded))
     {
         showBox (juce::MessageBoxIconType::WarningIcon, "Firmware Upgrade Error", uploaded.getErrorMessage());
     }
@@ -481,7 +497,7 @@ void FirmwareUpgradeComponent::upgradeStep()
     upgradePortName = {};
     setStatusText ("Firmware Upgrade");
 
-    if (autoMode && repeatMode && ! abortRequested)
+    if (continuesAutomatically() && repeatMode && ! abortRequested)
     {
         if (runCount >= countedRunLimit)
             runCount = 0;
