@@ -5,13 +5,14 @@
 namespace
 {
     /** TMPDIR when it names an absolute folder that exists; the system's own folder otherwise
-        (an empty or relative TMPDIR would put the folder at the root or beside the program). */
+        (an empty or relative TMPDIR would put the folder at the root or beside the program, and
+        JUCE would take one beginning with "~" for a home folder). */
     juce::File temporaryFolder()
     {
         const auto* variable = std::getenv ("TMPDIR");
         const auto path = variable != nullptr ? juce::String::fromUTF8 (variable) : juce::String();
 
-        if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
+        if (path.startsWithChar ('/') && juce::File (path).isDirectory())
             return juce::File (path);
 
         return juce::File ("/tmp");

@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** A new folder in the temporary folder (TMPDIR when it names an absolute folder that exists,
-    else "/tmp") that only this user can enter: its name is
+/** A new folder in the temporary folder (TMPDIR when it is a path from the root, beginning with
+    "/", of a folder that exists, else "/tmp") that only this user can enter: its name is
     chosen at random and it is created exclusively, with mode 0700, so no other account can guess
     it, place a file or link in it beforehand, or read what is written there. It is removed with
     everything in it when the object goes.

@@ -1,5 +1,7 @@
 #include "upgrader/HttpFetch.h"
 
+#include "upgrader/HttpAnswerHead.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -201,62 +203,6 @@ Clock::time_point deadlineIn (int milliseconds)
 }
 
 //==============================================================================
-namespace
-{
-    /** What the head of one answer says about its body and where it leads. */
-    struct AnswerHead
-    {
-        /** HTTP/2 and later end every body with a frame of their own. */
-        bool framedByVersion = false;
-        bool hasContentLength = false;
-        bool chunked = false;
-        /** A content or transfer coding other than identity (and chunked) was applied. */
-        bool encoded = false;
-        /** The first Location header. */
-        juce::String location;
-
-        /** Takes one line of the head. A status line starts the head of another answer: interim
-            (1xx) answers come before the final one, and nothing of theirs counts for it. */
-        void take (const juce::String& line)
-        {
-            if (line.startsWith ("HTTP/"))
-            {
-                *this = {};
-                framedByVersion = line.fromFirstOccurrenceOf ("/", false, false).getIntValue() >= 2;
-                return;
-            }
-
-            const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
-            const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
-
-            if (name.equalsIgnoreCase ("Location"))
-            {
-                if (location.isEmpty())
-                    location = value;
-            }
-            else if (name.equalsIgnoreCase ("Content-Length"))
-            {
-                hasContentLength = true;
-            }
-            else if (name.equalsIgnoreCase ("Content-Encoding") || name.equalsIgnoreCase ("Transfer-Encoding"))
-            {
-                const auto isTransferCoding = name.equalsIgnoreCase ("Transfer-Encoding");
-
-                for (auto coding : juce::StringArray::fromTokens (value, ",", {}))
-                {
-                    coding = coding.trim();
-
-                    if (isTransferCoding && coding.equalsIgnoreCase ("chunked"))
-                        chunked = true;
-                    else if (coding.isNotEmpty() && ! coding.equalsIgnoreCase ("identity"))
-                        encoded = true;
-                }
-            }
-        }
-    };
-}
-
-//==============================================================================
 /** One request without redirects, driven by libcurl's multi interface so that every wait can
     end on the time-out, the deadline or a cancellation. */
 class Transfer final
@@ -317,11 +263,12 @@ public:
         const Outcome answered { counts ? Failure::none : Failure::httpStatus, status };
 
         if (isRedirectStatus (status))
-            redirect = resolve (head.location);
+            redirect = resolve (head.getLocation());
 
         switch (stop)
         {
             case Stop::answered:       return answered;
+            case Stop::unreadableHead: return { Failure::badAnswer, status };
             case Stop::encoded:        return { Failure::encoded, status };
             case Stop::unknownLength:  return { Failure::unknownLength, status };
             case Stop::tooLarge:       return { Failure::tooLarge, status };
@@ -331,14 +278,14 @@ public:
         }
 
         if (ended == CURLE_OK)
-            return answered;
+            return keptTheAnnouncedLength() ? answered : Outcome { Failure::brokenOff, status };
 
         return { failureOf (ended, answered.status != 0), answered.status };
     }
 
 private:
     /** Why the transfer was ended before libcurl finished it. */
-    enum class Stop { none, answered, encoded, unknownLength, tooLarge, timedOut, cancelled };
+    enum class Stop { none, answered, unreadableHead, encoded, unknownLength, tooLarge, timedOut, cancelled };
 
     bool setOptions()
     {
@@ -348,6 +295,10 @@ private:
         return curl_easy_setopt (easy, CURLOPT_CURLU, url.get()) == CURLE_OK
             && curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
             && curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L) == CURLE_OK
+            // libcurl reports the version that an answer's status line claims, not the one the
+            // connection speaks, so a claimed HTTP/2 could not be told from a real one (which
+            // frames its bodies itself). Only HTTP/1.1 is asked for, and its heads are judged.
+            && curl_easy_setopt (easy, CURLOPT_HTTP_VERSION, (long) CURL_HTTP_VERSION_1_1) == CURLE_OK
             && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
             && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
             // A transfer stopped while the host name is still being looked up does not wait for it.
@@ -430,14 +381,17 @@ private:
         return (int) status;
     }
 
-    /** Whether the body's end will be told by the answer itself, not only by the close. */
-    bool isLengthKnown() const
+    /** How the final answer's body ends, by this reading of its head and libcurl's together. */
+    AnswerHead::Framing framing() const
     {
-        // libcurl's own reading of the length: -1 when it has none it will hold the body to.
+        long version = CURL_HTTP_VERSION_NONE;
+        curl_easy_getinfo (easy, CURLINFO_HTTP_VERSION, &version);
+
+        // The length libcurl holds the body to; -1 when it has none.
         curl_off_t length = -1;
         curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
 
-        return head.framedByVersion || head.chunked || (head.hasContentLength && length >= 0);
+        return head.framing (version, (juce::int64) length);
     }
 
     /** At the blank line that ends a head: whether the transfer goes on (`stop` says why not). */
@@ -446,16 +400,31 @@ private:
         const auto status = currentStatus();
 
         if (status < 200)
-            return true; // an interim answer; the final one follows
+        {
+            head.startNext(); // an interim answer; the final one follows
+            return true;
+        }
 
-        if (body == nullptr || ! isWholeBodyStatus (status))
+        finalHeadTaken = true;
+        const auto bodyFraming = framing();
+
+        if (bodyFraming == AnswerHead::Framing::unreadable)
+            stop = Stop::unreadableHead;
+        else if (body == nullptr || ! isWholeBodyStatus (status))
             stop = Stop::answered;
-        else if (head.encoded)
+        else if (bodyFraming == AnswerHead::Framing::encoded)
             stop = Stop::encoded;
-        else if (limits.needsKnownLength && ! isLengthKnown())
+        else if (limits.needsKnownLength && bodyFraming == AnswerHead::Framing::byClose)
             stop = Stop::unknownLength;
 
         return stop == Stop::none;
+    }
+
+    /** Whether a whole body is exactly as long as its head announced, when it announced a length. */
+    bool keptTheAnnouncedLength() const
+    {
+        const auto length = head.getContentLength();
+        return body == nullptr || ! isWholeBodyStatus (currentStatus()) || length < 0 || (juce::int64) body->getSize() == length;
     }
 
     static size_t onHeader (char* data, size_t size, size_t count, void* userData)
@@ -464,12 +433,15 @@ private:
         const auto bytes = size * count;
         transfer.lastActivity = Clock::now();
 
-        const auto isEndOfHead = (bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n');
+        // Lines after the final head are a chunked body's trailers, which frame nothing.
+        if (transfer.finalHeadTaken)
+            return bytes;
 
-        if (isEndOfHead)
+        transfer.head.take (data, bytes);
+
+        if (transfer.head.isComplete())
             return transfer.continuesAfterHead() ? bytes : 0;
 
-        transfer.head.take (juce::String::fromUTF8 (data, (int) bytes).trimEnd());
         return bytes;
     }
 
@@ -507,6 +479,7 @@ private:
     Stop stop = Stop::none;
     /** The head of the answer being received (the final one, once interim ones have passed). */
     AnswerHead head;
+    bool finalHeadTaken = false;
 
     JUCE_DECLARE_NON_COPYABLE (Transfer)
 };

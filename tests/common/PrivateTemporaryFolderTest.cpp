@@ -45,6 +45,9 @@ TEST (PrivateTemporaryFolder, LiesInTmpUnlessTmpdirIsAnAbsoluteFolderThatExists)
 
     for (const auto& c : { Case { "", juce::File ("/tmp") },
                            Case { "relative/folder", juce::File ("/tmp") },
+                           // JUCE would take these for the home folders they name.
+                           Case { "~", juce::File ("/tmp") },
+                           Case { "~root", juce::File ("/tmp") },
                            Case { ownFolder.getChildFile ("missing").getFullPathName(), juce::File ("/tmp") },
                            Case { aFile.getFullPathName(), juce::File ("/tmp") },
                            Case { ownFolder.getFullPathName(), ownFolder } })

@@ -129,6 +129,14 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::withStatus (int newStatus) 
     return reply;
 }
 
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::framedBy (const juce::StringArray& lines) const
+{
+    auto reply = *this;
+    reply.framing = Framing::asGiven;
+    reply.headers.addArray (lines);
+    return reply;
+}
+
 LoopbackHttpServer::Reply LoopbackHttpServer::Reply::withHeader (const juce::String& line) const
 {
     auto reply = *this;

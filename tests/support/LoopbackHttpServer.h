@@ -32,8 +32,9 @@ public:
         /** Read the request, then close the connection without a word. */
         bool hangUp = false;
         /** How the body's end is told: by its Content-Length, by chunks ("Transfer-Encoding:
-            chunked"), or only by the close of the connection (neither). */
-        enum class Framing { contentLength, chunked, closeDelimited };
+            chunked"), only by the close of the connection (neither), or by framing header lines
+            of the script's own among `headers`, with the body sent as it is. */
+        enum class Framing { contentLength, chunked, closeDelimited, asGiven };
         Framing framing = Framing::contentLength;
         /** Further header lines, such as "Content-Encoding: gzip". */
         juce::StringArray headers;
@@ -64,6 +65,9 @@ public:
         Reply closeDelimited() const;
         /** This answer with another status. */
         Reply withStatus (int newStatus) const;
+        /** This answer with these header lines in place of the server's own framing header, and
+            its body sent byte for byte as it is, even where the lines announce another framing. */
+        Reply framedBy (const juce::StringArray& lines) const;
         /** This answer with one more header line. */
         Reply withHeader (const juce::String& line) const;
         /** This answer with its own status line, such as "HTTP/1.0 200 OK". */

@@ -141,6 +141,10 @@ namespace
             { "Gzip", { ok.gzipped() }, connectionError.toRawUTF8(), 2 },
             { "CutAndEndedByTheClose", { ok, ok.closeDelimited().cutAfter (100, Reply::Ending::cutAndClose) },
               unreadable.toRawUTF8(), 2 },
+            // libcurl keeps the document up to the last length, which a strict reader refuses.
+            { "TwoLengths", { ok, Reply::withBody (threeEntries + "<a/>")
+                                      .withHeader ("Content-Length: " + juce::String (threeEntries.getNumBytesAsUTF8())) },
+              connectionError.toRawUTF8(), 2 },
             { "GarbledStatusLine", { ok.withStatusLine ("HTTP/1.1 2OO OK") }, unavailable.toRawUTF8(), 3 },
             { "Status999", { ok.withStatus (999) }, unavailable.toRawUTF8(), 3 },
         };

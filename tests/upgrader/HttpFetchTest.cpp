@@ -5,6 +5,11 @@
 
 #include <thread>
 
+namespace HttpFetch
+{
+    void PrintTo (Failure failure, std::ostream* os)   { *os << Outcome { failure, 0 }.describe(); }
+}
+
 namespace
 {
     using Reply = LoopbackHttpServer::Reply;
@@ -189,6 +194,143 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Answers, HttpAnswers, testing::ValuesIn (answerCases()),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    /** 5,000 bytes that differ from their neighbours, so that a cut or shifted copy shows. */
+    juce::MemoryBlock patternOfSize (size_t size)
+    {
+        juce::MemoryBlock data (size);
+
+        for (size_t i = 0; i < size; ++i)
+            data[i] = (char) (i % 251);
+
+        return data;
+    }
+
+    /** The bytes as a chunked body: chunks of 1,000 bytes whose size lines carry the extension,
+        the last chunk, then the trailer lines. */
+    juce::MemoryBlock chunked (const juce::MemoryBlock& data, const juce::String& extension = {},
+                               const juce::StringArray& trailers = {})
+    {
+        juce::MemoryOutputStream out;
+
+        for (size_t sent = 0; sent < data.getSize(); sent += 1000)
+        {
+            const auto size = juce::jmin ((size_t) 1000, data.getSize() - sent);
+            out << juce::String::toHexString ((int) size) << extension << "\r\n";
+            out.write (static_cast<const char*> (data.getData()) + sent, size);
+            out << "\r\n";
+        }
+
+        out << "0" << extension << "\r\n";
+
+        for (const auto& line : trailers)
+            out << line << "\r\n";
+
+        out << "\r\n";
+        return out.getMemoryBlock();
+    }
+
+    struct HeadCase
+    {
+        const char* name;
+        Reply reply;
+        /** The same for an image and for a catalogue, whose body may also be ended by the close. */
+        Failure failure;
+    };
+
+    void PrintTo (const HeadCase& c, std::ostream* os)   { *os << c.name; }
+
+    /** Heads that libcurl and a strict reader could frame differently, beside shapes that both
+        frame alike. The image is 5,000 bytes; a cut server sends its first 3,000 and closes. */
+    std::vector<HeadCase> headCases()
+    {
+        const auto image = patternOfSize (5000);
+        const auto firstPart = juce::MemoryBlock (image.getData(), 3000);
+        const auto whole = [image] (const juce::StringArray& lines) { return Reply::withData (image).framedBy (lines); };
+        const auto cut = [firstPart] (const juce::StringArray& lines) { return Reply::withData (firstPart).framedBy (lines); };
+        const auto inChunks = [] (const juce::MemoryBlock& data, const juce::StringArray& lines)
+        {
+            return Reply::withData (chunked (data)).framedBy (lines);
+        };
+
+        return {
+            // Shapes that must keep working.
+            { "PlainLength", Reply::withData (image), Failure::none },
+            { "LengthWithBlanksAround", whole ({ "Content-Length: \t5000 " }), Failure::none },
+            { "LowerCaseName", whole ({ "content-length: 5000" }), Failure::none },
+            { "ChunkedWithExtensionsAndTrailers", Reply::withData (chunked (image, ";name=value", { "X-Checksum: 1234" }))
+                                                      .framedBy ({ "Transfer-Encoding: chunked", "Trailer: X-Checksum" }),
+              Failure::none },
+            { "ChunkedInAnyCase", inChunks (image, { "Transfer-Encoding: Chunked" }), Failure::none },
+            { "TwoEqualLengths", whole ({ "Content-Length: 5000", "Content-Length: 5000" }), Failure::none },
+            { "IdentityCoding", Reply::withData (image).withHeader ("Content-Encoding: identity"), Failure::none },
+            { "AfterAContinue", Reply::withData (image).afterInterim ("HTTP/1.1 100 Continue\r\n\r\n"), Failure::none },
+            { "AfterEarlyHintsWithHeaders",
+              Reply::withData (image).afterInterim ("HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n"),
+              Failure::none },
+
+            // A blank before the colon: libcurl does not take the header.
+            { "BlankBeforeTheColon", cut ({ "Transfer-Encoding : chunked" }), Failure::badAnswer },
+            { "TabBeforeTheColon", cut ({ "Transfer-Encoding\t: chunked" }), Failure::badAnswer },
+            { "BlankBeforeTheColonOfALength", cut ({ "Content-Length : 5000" }), Failure::badAnswer },
+            // A folded line continues the header before it.
+            { "FoldedLine", cut ({ "X-Note: a", " Transfer-Encoding: chunked" }), Failure::badAnswer },
+            { "FoldedLineWithATab", cut ({ "X-Note: a", "\tContent-Length: 5000" }), Failure::badAnswer },
+            { "FoldedInterimAnswer", Reply::withData (image).afterInterim ("HTTP/1.1 100 Continue\r\nX-Note: a\r\n b\r\n\r\n"),
+              Failure::badAnswer },
+            // Lines that are not "name: value".
+            { "NameLikeAStatusLine", cut ({ "HTTP/2-Settings: x" }), Failure::badAnswer },
+            { "EmptyName", whole ({ ": x", "Content-Length: 5000" }), Failure::badAnswer },
+            { "NoColon", whole ({ "Content-Length 5000" }), Failure::badAnswer },
+            { "BareCarriageReturn", whole ({ "X-Note: a\rContent-Length: 3000" }), Failure::badAnswer },
+            // A version this connection does not speak: HTTP/2 frames its bodies itself, HTTP/1 does not.
+            { "StatusLineOfHttp2", cut ({}).withStatusLine ("HTTP/2 200"), Failure::badAnswer },
+            // Lengths that differ, or that are not all digits.
+            { "TwoLengths", whole ({ "Content-Length: 5000", "Content-Length: 3000" }), Failure::badAnswer },
+            { "ListOfLengthsThatDiffer", whole ({ "Content-Length: 3000, 5000" }), Failure::badAnswer },
+            { "LengthWithJunk", whole ({ "Content-Length: 3000x" }), Failure::badAnswer },
+            { "LengthWithASign", whole ({ "Content-Length: +3000" }), Failure::badAnswer },
+            { "LengthWithABlankInside", whole ({ "Content-Length: 3000 5000" }), Failure::badAnswer },
+            { "LengthTooLargeToHold", whole ({ "Content-Length: 99999999999999999999999" }), Failure::badAnswer },
+            // Codings that two readers could take for different framings.
+            { "ChunkedAndALength", inChunks (firstPart, { "Transfer-Encoding: chunked", "Content-Length: 5000" }),
+              Failure::badAnswer },
+            { "ChunkedTwice", inChunks (image, { "Transfer-Encoding: chunked", "Transfer-Encoding: chunked" }),
+              Failure::badAnswer },
+            { "ChunkedNotLast", inChunks (firstPart, { "Transfer-Encoding: chunked, identity" }), Failure::badAnswer },
+            { "ChunkedWithAParameter", inChunks (image, { "Transfer-Encoding: chunked;q=1" }), Failure::badAnswer },
+            { "IdentityTransferCodingAndALength", whole ({ "Transfer-Encoding: identity", "Content-Length: 5000" }),
+              Failure::badAnswer },
+            { "ChunkedInHttp10", inChunks (image, { "Transfer-Encoding: chunked" }).withStatusLine ("HTTP/1.0 200 OK"),
+              Failure::badAnswer },
+        };
+    }
+
+    class HttpHeads : public testing::TestWithParam<HeadCase> {};
+
+    TEST_P (HttpHeads, AreFramedAsLibcurlFramesThemOrRefused)
+    {
+        const auto& c = GetParam();
+        LoopbackHttpServer server;
+        server.setReply ("/fw.bin", c.reply);
+
+        for (const auto needsKnownLength : { true, false })
+        {
+            auto requestLimits = limits();
+            requestLimits.needsKnownLength = needsKnownLength;
+            juce::MemoryBlock body;
+            const auto outcome = HttpFetch::get (juce::URL (server.getBaseAddress() + "fw.bin"), requestLimits, body);
+
+            SCOPED_TRACE (needsKnownLength ? "image" : "catalogue");
+            EXPECT_EQ (outcome.failure, c.failure);
+            const auto isTheImage = body == patternOfSize (5000);
+            EXPECT_EQ (isTheImage, c.failure == Failure::none) << body.getSize() << " bytes";
+            EXPECT_TRUE (isTheImage || body.isEmpty()) << body.getSize() << " bytes";
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Heads, HttpHeads, testing::ValuesIn (headCases()),
                               [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     TEST (HttpFetch, ASecureConnectionThatFailsIsFinal)

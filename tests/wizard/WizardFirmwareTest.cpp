@@ -331,7 +331,13 @@ namespace
         FailedDownloadCase { "CutAndEndedByTheClose", Reply::withData (imageOfSize (5000)).closeDelimited()
                                                           .cutAfter (3000, Reply::Ending::cutAndClose), 1 },
         FailedDownloadCase { "PartialContent", Reply::withData (imageOfSize (5000)).withStatus (206), 1 },
-        FailedDownloadCase { "Gzip", Reply::withData (imageOfSize (5000)).gzipped(), 1 }),
+        FailedDownloadCase { "Gzip", Reply::withData (imageOfSize (5000)).gzipped(), 1 },
+        // Heads that libcurl frames otherwise than a strict reader: it keeps 3,000 bytes.
+        FailedDownloadCase { "BlankBeforeTheColon", Reply::withData (imageOfSize (5000)).framedBy ({ "Transfer-Encoding : chunked" })
+                                                        .cutAfter (3000, Reply::Ending::cutAndClose), 1 },
+        FailedDownloadCase { "TwoLengths", Reply::withData (imageOfSize (5000))
+                                               .framedBy ({ "Content-Length: 5000", "Content-Length: 3000" }), 1 },
+        FailedDownloadCase { "LengthWithJunk", Reply::withData (imageOfSize (5000)).framedBy ({ "Content-Length: 3000x" }), 1 }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     TEST_F (WizardUpgradeFailure, AFailedDownloadDoesNotSendThePreviousImageAgain)
