@@ -1,5 +1,7 @@
 #include "app/InstanceLink.h"
 
+#include "app/AddressHolder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -330,9 +332,17 @@ InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddr
         if (handle < 0)
             return Answer::ended;
 
-        // A full queue (EAGAIN) belongs to an instance that is busy: worth another try.
         if (::connect (handle, address.get(), address.length) != 0)
-            return errno == ECONNREFUSED ? Answer::nobodyListens : Answer::ended;
+        {
+            // Refused (nothing listens) or a full queue: whoever holds the address takes no
+            // connection, so only the system can tell whose it is. A full queue says nothing
+            // about the holder: anyone may bind the name and listen without ever accepting.
+            if (errno != ECONNREFUSED && errno != EAGAIN)
+                return Answer::ended;
+
+            const auto holder = findAddressHolder (address);
+            return holder.has_value() && *holder != ::geteuid() ? Answer::notOurs : Answer::nobodyListens;
+        }
 
         // Checked before anything is sent: the request goes to the user's own instance only.
         if (! isThisUsers (handle))

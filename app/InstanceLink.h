@@ -33,7 +33,7 @@ public:
     {
         taken,         ///< the running instance took the request
         notOurs,       ///< another account holds the address; nothing was sent to it
-        nobodyListens, ///< the address is free, or bound by a socket that does not listen
+        nobodyListens, ///< the address is free, or its holder takes no connection (it does not listen, or its queue is full)
         ended,         ///< the connection ended without an answer (an instance that ends), or could not be made
         noAnswer       ///< an instance of the user holds the address and did not answer in time
     };

@@ -67,13 +67,12 @@ InstanceStart InstanceStart::claim (const InstanceAddress& address, int timeoutM
                 if (! refusedSince.has_value())
                     refusedSince = Clock::now();
                 else if (Clock::now() - *refusedSince >= std::chrono::milliseconds (notListeningMs))
-                    return runsOnItsOwn ("this user's single-instance lock is held by a process that does not answer");
+                    return runsOnItsOwn ("this user's single-instance lock is held by a process that takes no connection");
 
                 break;
 
             case InstanceLink::Answer::ended:
-                // An instance that was ending, or one too busy to take the connection: the lock
-                // may be free by now.
+                // An instance that was ending: the lock may be free by now.
                 refusedSince.reset();
                 break;
         }

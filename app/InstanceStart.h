@@ -30,7 +30,8 @@ struct InstanceStart
     /** Decides within about `timeoutMs`. */
     static InstanceStart claim (const InstanceAddress& address = InstanceAddress::ofThisUser(), int timeoutMs = 5000);
 
-    /** How long the address may stay bound by a socket that does not listen: the user's own
-        instance listens as soon as it has bound it. */
+    /** How long the address may stay bound by a socket that takes no connection (it does not
+        listen, or its queue stays full): the user's own instance listens as soon as it has bound
+        it, and takes every connection as it comes. */
     static constexpr int notListeningMs = 1000;
 };
