@@ -322,7 +322,7 @@ bool InstanceLink::isListening() const noexcept
     return listener != nullptr;
 }
 
-InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddress& address, int timeoutMs)
+InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddress& address, int timeoutMs, int stopHandle)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
     auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -355,16 +355,19 @@ InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddr
 
         for (;;)
         {
-            pollfd reply { handle, POLLIN, 0 };
+            pollfd waits[] = { { handle, POLLIN, 0 }, { stopHandle, POLLIN, 0 } };
             const auto remainingMs = millisecondsUntil (deadline);
 
             if (remainingMs <= 0)
                 return Answer::noAnswer;
 
-            const auto ready = ::poll (&reply, 1, remainingMs);
+            const auto ready = ::poll (waits, 2, remainingMs);
 
             if (ready < 0 && errno != EINTR)
                 return Answer::ended;
+
+            if (waits[1].revents != 0)
+                return Answer::interrupted;
 
             if (ready <= 0)
                 continue;

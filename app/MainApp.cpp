@@ -79,6 +79,12 @@ void MainApp::initialise (const juce::String&)
             quit();
             return;
 
+        case InstanceStart::Outcome::interrupted:
+            // As a shell reports a program that a signal ended.
+            setApplicationReturnValue (128 + start.stopSignal);
+            quit();
+            return;
+
         case InstanceStart::Outcome::first:
             instanceLock = std::move (start.lock);
             instanceLink = std::make_unique<InstanceLink> (*instanceLock, [this] { anotherInstanceStarted ({}); });
