@@ -10,6 +10,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -237,6 +238,8 @@ private:
             if (handles[0].revents != 0)
                 drainWakePipe();
 
+            // Held while connections change or close: the message thread looks at them.
+            const std::lock_guard<std::mutex> changing (connectionsLock);
             const auto numHandled = numHandledRequests.load();
             const auto now = Clock::now();
             size_t index = 2;
@@ -260,6 +263,8 @@ private:
                 acceptAgainAt = acceptWaiting();
         }
 
+        const std::lock_guard<std::mutex> changing (connectionsLock);
+
         for (auto& c : connections)
             closeHandle (c.handle);
 
@@ -273,11 +278,29 @@ private:
         if (received == numHandledRequests.load())
             return;
 
-        if (onRaiseRequest != nullptr)
+        // A request whose sender has gone is not carried out: the sender gave up waiting (and
+        // told its user so), or was ended, before the request was taken.
+        if (onRaiseRequest != nullptr && aSenderWaits (received))
             onRaiseRequest();
 
         numHandledRequests = received;
         wake();
+    }
+
+    /** True when a request up to number `upTo` not handled yet still has its sender connected. */
+    bool aSenderWaits (juce::uint64 upTo)
+    {
+        const std::lock_guard<std::mutex> looking (connectionsLock);
+        const auto numHandled = numHandledRequests.load();
+
+        return std::any_of (connections.begin(), connections.end(), [&] (const Connection& c)
+        {
+            if (c.request <= numHandled || c.request > upTo)
+                return false;
+
+            pollfd state { c.handle, 0, 0 };
+            return ::poll (&state, 1, 0) >= 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+        });
     }
 
     void wake()
@@ -298,7 +321,8 @@ private:
     const int listening;
     int wakePipe[2] = { -1, -1 };
     const std::function<void()> onRaiseRequest;
-    std::deque<Connection> connections;    ///< oldest first; touched by the listener's thread only
+    std::deque<Connection> connections;    ///< oldest first; changed by the listener's thread only, under the lock
+    std::mutex connectionsLock;
     std::atomic<juce::uint64> numRequests { 0 }, numHandledRequests { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Listener)

@@ -287,3 +287,21 @@ TEST_F (InstanceLinkTest, ARequestGoesToTheUsersOwnInstanceOnly)
         }
     }
 }
+
+TEST_F (InstanceLinkTest, ARequestWhoseSenderHasGoneIsNotCarriedOut)
+{
+    ASSERT_TRUE (link->isListening());
+
+    // The message thread is busy (it runs this test) until the sender gives up and goes.
+    EXPECT_EQ (InstanceLink::askRunningInstanceToRaise (name.address(), 1000), Answer::noAnswer);
+
+    // Then it takes what has arrived meanwhile.
+    bool handled = false;
+    juce::MessageManager::callAsync ([&handled] { handled = true; });
+    EXPECT_TRUE (runLoopUntil ([&handled] { return handled; }));
+    EXPECT_EQ (raised, 0);
+
+    // A sender that waits is still served.
+    EXPECT_EQ (ask(), Answer::taken);
+    EXPECT_EQ (raised, 1);
+}
