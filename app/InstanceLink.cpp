@@ -1,5 +1,7 @@
 #include "app/InstanceLink.h"
 
+#include "app/AddressHolder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -235,6 +238,8 @@ private:
             if (handles[0].revents != 0)
                 drainWakePipe();
 
+            // Held while connections change or close: the message thread looks at them.
+            const std::lock_guard<std::mutex> changing (connectionsLock);
             const auto numHandled = numHandledRequests.load();
             const auto now = Clock::now();
             size_t index = 2;
@@ -258,6 +263,8 @@ private:
                 acceptAgainAt = acceptWaiting();
         }
 
+        const std::lock_guard<std::mutex> changing (connectionsLock);
+
         for (auto& c : connections)
             closeHandle (c.handle);
 
@@ -271,11 +278,29 @@ private:
         if (received == numHandledRequests.load())
             return;
 
-        if (onRaiseRequest != nullptr)
+        // A request whose sender has gone is not carried out: the sender gave up waiting (and
+        // told its user so), or was ended, before the request was taken.
+        if (onRaiseRequest != nullptr && aSenderWaits (received))
             onRaiseRequest();
 
         numHandledRequests = received;
         wake();
+    }
+
+    /** True when a request up to number `upTo` not handled yet still has its sender connected. */
+    bool aSenderWaits (juce::uint64 upTo)
+    {
+        const std::lock_guard<std::mutex> looking (connectionsLock);
+        const auto numHandled = numHandledRequests.load();
+
+        return std::any_of (connections.begin(), connections.end(), [&] (const Connection& c)
+        {
+            if (c.request <= numHandled || c.request > upTo)
+                return false;
+
+            pollfd state { c.handle, 0, 0 };
+            return ::poll (&state, 1, 0) >= 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+        });
     }
 
     void wake()
@@ -296,7 +321,8 @@ private:
     const int listening;
     int wakePipe[2] = { -1, -1 };
     const std::function<void()> onRaiseRequest;
-    std::deque<Connection> connections;    ///< oldest first; touched by the listener's thread only
+    std::deque<Connection> connections;    ///< oldest first; changed by the listener's thread only, under the lock
+    std::mutex connectionsLock;
     std::atomic<juce::uint64> numRequests { 0 }, numHandledRequests { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Listener)
@@ -320,7 +346,7 @@ bool InstanceLink::isListening() const noexcept
     return listener != nullptr;
 }
 
-InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddress& address, int timeoutMs)
+InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddress& address, int timeoutMs, int stopHandle)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
     auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -330,9 +356,17 @@ InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddr
         if (handle < 0)
             return Answer::ended;
 
-        // A full queue (EAGAIN) belongs to an instance that is busy: worth another try.
         if (::connect (handle, address.get(), address.length) != 0)
-            return errno == ECONNREFUSED ? Answer::nobodyListens : Answer::ended;
+        {
+            // Refused (nothing listens) or a full queue: whoever holds the address takes no
+            // connection, so only the system can tell whose it is. A full queue says nothing
+            // about the holder: anyone may bind the name and listen without ever accepting.
+            if (errno != ECONNREFUSED && errno != EAGAIN)
+                return Answer::ended;
+
+            const auto holder = findAddressHolder (address);
+            return holder.has_value() && *holder != ::geteuid() ? Answer::notOurs : Answer::nobodyListens;
+        }
 
         // Checked before anything is sent: the request goes to the user's own instance only.
         if (! isThisUsers (handle))
@@ -345,16 +379,19 @@ InstanceLink::Answer InstanceLink::askRunningInstanceToRaise (const InstanceAddr
 
         for (;;)
         {
-            pollfd reply { handle, POLLIN, 0 };
+            pollfd waits[] = { { handle, POLLIN, 0 }, { stopHandle, POLLIN, 0 } };
             const auto remainingMs = millisecondsUntil (deadline);
 
             if (remainingMs <= 0)
                 return Answer::noAnswer;
 
-            const auto ready = ::poll (&reply, 1, remainingMs);
+            const auto ready = ::poll (waits, 2, remainingMs);
 
             if (ready < 0 && errno != EINTR)
                 return Answer::ended;
+
+            if (waits[1].revents != 0)
+                return Answer::interrupted;
 
             if (ready <= 0)
                 continue;

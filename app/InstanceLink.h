@@ -33,14 +33,16 @@ public:
     {
         taken,         ///< the running instance took the request
         notOurs,       ///< another account holds the address; nothing was sent to it
-        nobodyListens, ///< the address is free, or bound by a socket that does not listen
+        nobodyListens, ///< the address is free, or its holder takes no connection (it does not listen, or its queue is full)
         ended,         ///< the connection ended without an answer (an instance that ends), or could not be made
-        noAnswer       ///< an instance of the user holds the address and did not answer in time
+        noAnswer,      ///< an instance of the user holds the address and did not answer in time
+        interrupted    ///< `stopHandle` became readable first (the process was asked to stop)
     };
 
     /** Asks the instance at `address` to come to the front and waits up to `timeoutMs` for it
-        to take the request. Makes one attempt. */
-    static Answer askRunningInstanceToRaise (const InstanceAddress& address, int timeoutMs);
+        to take the request, or until `stopHandle` (when not -1) becomes readable. Makes one
+        attempt. */
+    static Answer askRunningInstanceToRaise (const InstanceAddress& address, int timeoutMs, int stopHandle = -1);
 
     /** The request a second start sends, then closes its sending side; and the byte that
         answers it once taken. */

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "common/MidiPorts.h"
 #include "common/ProgramIdentity.h"
+#include "common/gui/DisplayCheck.h"
 #include "common/gui/WindowColormap.h"
 #include "common/gui/WindowGroup.h"
 #include "model/NameTables.h"
@@ -68,6 +69,18 @@ void MainApp::initialise (const juce::String&)
     if (start.problem.isNotEmpty())
         std::cerr << start.problem << std::endl;
 
+    // Raising the running one needs no display; the editor's own window does.
+    if (start.outcome == InstanceStart::Outcome::first || start.outcome == InstanceStart::Outcome::unguarded)
+    {
+        if (const auto why = whyWindowsCannotShow(); why.isNotEmpty())
+        {
+            std::cerr << ProgramIdentity::name << ": " << why << "; the editor cannot open its window." << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+    }
+
     switch (start.outcome)
     {
         case InstanceStart::Outcome::raised:
@@ -76,6 +89,12 @@ void MainApp::initialise (const juce::String&)
 
         case InstanceStart::Outcome::unanswered:
             setApplicationReturnValue (1);
+            quit();
+            return;
+
+        case InstanceStart::Outcome::interrupted:
+            // As a shell reports a program that a signal ended.
+            setApplicationReturnValue (128 + start.stopSignal);
             quit();
             return;
 

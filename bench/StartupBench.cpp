@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -21,7 +21,7 @@ extern char** environ;
 // Start-up of the program against a bare JUCE window application of the same size: the time
 // from starting the process to the first paint of its window, seen from the X server (the
 // started process's window has the page's size and a pixel of its content shows the page's
-// background colour), and the peak resident memory by then. Needs an X display
+// background colour), and the process's own peak resident memory by then. Needs an X display
 // (./scripts/bench.sh runs under Xvfb).
 //
 // One X connection is held for the whole benchmark: Xvfb resets itself whenever its last client
@@ -77,6 +77,18 @@ namespace
     }
 
     int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+    /** The process's own peak resident memory so far (VmHWM), in MiB; 0 when unknown. */
+    double peakResidentMiB (pid_t pid)
+    {
+        std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("VmHWM:", 0) == 0)
+                return std::strtod (line.c_str() + 6, nullptr) / 1024.0;   // in kB
+
+        return 0.0;
+    }
 
     /** Starts the program and waits for its own window to show its background. */
     Start startOnce (Display* display, const char* program, const std::string& settingsDir)
@@ -141,11 +153,13 @@ namespace
             ::poll (&fd, 1, 1);
         }
 
+        // Read before the process ends. Not ru_maxrss from wait4: the child made by
+        // posix_spawn shares this process's memory until its exec, and keeps the high-water
+        // mark of that (this benchmark's size) as its own.
+        result.peakMiB = peakResidentMiB (pid);
         ::kill (pid, SIGKILL);
         int status = 0;
-        rusage usage {};
-        ::wait4 (pid, &status, 0, &usage);
-        result.peakMiB = (double) usage.ru_maxrss / 1024.0;   // ru_maxrss is in KiB
+        ::waitpid (pid, &status, 0);
         return result;
     }
 

@@ -1,6 +1,7 @@
 // A dialog closed through the window manager ends its modal state at once, but its loop returns
 // only a moment later. A click on the command that opened it, in between, starts nothing: no
-// second wizard or device dialog inside the closing one, and no windows left behind.
+// second wizard, device dialog or file dialog inside the closing one, and no windows left
+// behind; once it has returned, the command opens its dialog again.
 
 #include "MainWindowFixture.h"
 #include "XServer.h"
@@ -45,7 +46,7 @@ namespace
     /** Plays the rounds from a timer, so that it goes on inside any dialog that a click
         starts: open the dialog with its command, close it through the window manager and click
         the command again the moment it hides; confirm the warning before the wizard. After the
-        rounds it closes whatever is still open. */
+        rounds it closes the last dialog through the window manager as well, without a click. */
     class Rounds final : private juce::Timer
     {
     public:
@@ -117,12 +118,9 @@ namespace
                 {
                     ++played;
                     clicker = std::make_unique<ClickWhenHidden> (*top, command);
-                    xServer::requestClose (windowManager::windowOf (*top));
                 }
-                else if (auto* dialog = dynamic_cast<juce::DialogWindow*> (top))
-                {
-                    dialog->closeButtonPressed();
-                }
+
+                xServer::requestClose (windowManager::windowOf (*top));
             }
             else if (top == nullptr)
             {
@@ -184,6 +182,15 @@ namespace
     TEST_F (CloseThenClick, FirmwareUpgradeStartsNoSecondWizardWhileTheFirstCloses)
     {
         EXPECT_EQ (closeAndClickRounds ("Firmware Upgrade", "Firmware Upgrade", 5), "at most 1 open at once, at most 1 more X windows, 0 left");
+    }
+
+    TEST_F (CloseThenClick, LoadFileStartsNoSecondFileDialogWhileTheFirstCloses)
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "the system's own file dialog is used here";
+
+        // JUCE's file dialog is no dialog window: the window manager's close is all that ends it.
+        EXPECT_EQ (closeAndClickRounds ("Load File", "Load Mapping", 3), "at most 1 open at once, at most 1 more X windows, 0 left");
     }
 
     TEST_F (CloseThenClick, ConnectStartsNoSecondDeviceDialogWhileTheFirstCloses)

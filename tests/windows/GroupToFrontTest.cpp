@@ -1,7 +1,8 @@
-// With the wizard and a box or dialog inside it open and another application's window over
-// everything, a second start or a click on a visible part of the editor or the wizard brings
-// the whole group back: the main window, the wizard above it, the topmost window above all
-// and holding the keyboard focus. Read from the X server itself (XQueryTree, the input focus).
+// With the wizard and a box or dialog inside it (or the file dialog and its "New Folder" box)
+// open and another application's window over everything, a second start or a click on a
+// visible part of the editor or the wizard brings the whole group back: the main window, the
+// wizard (or the file dialog) above it, the topmost window above all and holding the keyboard
+// focus. Read from the X server itself (XQueryTree, the input focus).
 
 #include "MainWindowFixture.h"
 #include "XServer.h"
@@ -40,6 +41,9 @@ namespace
 
         if (dynamic_cast<juce::DialogWindow*> (window) != nullptr)
             return "dialog";
+
+        if (dynamic_cast<juce::FileChooserDialogBox*> (window) != nullptr)
+            return "file dialog";
 
         return "editor";
     }
@@ -213,6 +217,50 @@ namespace
         checkWithTheWizardAnd ([] (velk::FirmwareUpgradeComponent& wizard) { wizard.getStepButton (0).triggerClick(); },
                                [] (juce::Component& top) { return top.getName() == "Choose Your Velk Device"; },
                                [] (juce::Component& dialog) { ModalScript::findButton (dialog, "Cancel")->triggerClick(); });
+    }
+
+    TEST_F (GroupToFront, TheFileDialogsNewFolderBoxComesBackOnTopOfTheDialogAndTheEditor)
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "the system's own file dialog is used here";
+
+        const std::vector<Ask> asks { Ask::secondStart, Ask::clickEditor };
+        juce::StringArray outcomes, expected;
+        ModalScript script;
+
+        script.then ([] (juce::Component& top)
+              {
+                  auto* newFolder = ModalScript::findButton (top, "New Folder");
+
+                  if (top.getName() != "Save Mapping" || ! isManaged (top) || newFolder == nullptr)
+                      return false;
+
+                  newFolder->triggerClick();
+                  return true;
+              })
+              .then ([&] (juce::Component& top)
+              {
+                  auto* dialog = juce::ModalComponentManager::getInstance()->getModalComponent (1);
+
+                  if (top.getName() != "New Folder" || ! isManaged (top) || dialog == nullptr)
+                      return false;
+
+                  juce::MessageManager::callAsync ([&, box = &top, dialogWindow = dialog->getTopLevelComponent()]
+                  {
+                      const std::vector<juce::Component*> group { mainWindow.get(), dialogWindow, box };
+                      expected = expectedOutcomes (group, asks);
+                      outcomes = askEachWay (group, asks);
+                      ModalScript::findButton (*box, "Cancel")->triggerClick();
+                  });
+                  return true;
+              })
+              .then (ModalScript::cancelFileChooser());
+
+        commandButton ("Save File").triggerClick();
+        EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, 120000));
+        EXPECT_FALSE (script.timedOut());
+        EXPECT_EQ (outcomes.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+        EXPECT_EQ (outcomes.size(), (int) asks.size());
     }
 
     TEST_F (GroupToFront, ASecondStartBringsTheEditorAloneToTheFrontWithTheFocus)

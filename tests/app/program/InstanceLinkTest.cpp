@@ -264,12 +264,44 @@ TEST_F (InstanceLinkTest, ARequestGoesToTheUsersOwnInstanceOnly)
     if (! OtherAccount::isAvailable())
         GTEST_SKIP() << "needs root to play another account";
 
-    // Another account took the user's address first: it is told nothing.
+    // Another account took the user's address first: it is told nothing, and a queue it
+    // keeps full (or lets the first asker fill) is no sign of the user's own instance.
     link = nullptr;
     lock = nullptr;
-    OtherAccount::Squatter squatter (::geteuid());
-    ASSERT_TRUE (squatter.isListening());
 
-    EXPECT_EQ (InstanceLink::askRunningInstanceToRaise (name.address(), 5000), Answer::notOurs);
-    EXPECT_EQ (squatter.bytesOfNextConnection(), 0);
+    for (const auto* mode : { "squat", "queue-0", "full-queue" })
+    {
+        SCOPED_TRACE (mode);
+        ScopedInstanceName apart;
+        OtherAccount::Squatter squatter (::geteuid(), mode);
+        ASSERT_TRUE (squatter.isListening());
+
+        for (int asker = 0; asker < 2; ++asker)
+        {
+            EXPECT_EQ (InstanceLink::askRunningInstanceToRaise (apart.address(), 5000), Answer::notOurs);
+
+            if (juce::String (mode) == "squat")
+            {
+                EXPECT_EQ (squatter.bytesOfNextConnection(), 0);
+            }
+        }
+    }
+}
+
+TEST_F (InstanceLinkTest, ARequestWhoseSenderHasGoneIsNotCarriedOut)
+{
+    ASSERT_TRUE (link->isListening());
+
+    // The message thread is busy (it runs this test) until the sender gives up and goes.
+    EXPECT_EQ (InstanceLink::askRunningInstanceToRaise (name.address(), 1000), Answer::noAnswer);
+
+    // Then it takes what has arrived meanwhile.
+    bool handled = false;
+    juce::MessageManager::callAsync ([&handled] { handled = true; });
+    EXPECT_TRUE (runLoopUntil ([&handled] { return handled; }));
+    EXPECT_EQ (raised, 0);
+
+    // A sender that waits is still served.
+    EXPECT_EQ (ask(), Answer::taken);
+    EXPECT_EQ (raised, 1);
 }

@@ -278,36 +278,68 @@ TEST_F (MainAppTest, AStartTheRunningOneDoesNotAnswerSaysSoAndFails)
     app->shutdown();
 }
 
-TEST_F (MainAppTest, AnAddressHeldByWhatIsNoInstanceCostsOnlyTheGuard)
+/** A process of the user's own that holds the address and takes no connection. */
+class MainAppAddressHeldTest : public MainAppTest,
+                               public testing::WithParamInterface<bool>
 {
-    // Bound by one of the user's processes that never listens.
+protected:
+    static bool withFullQueue() { return GetParam(); }
+};
+
+TEST_P (MainAppAddressHeldTest, ByWhatIsNoInstanceCostsOnlyTheGuard)
+{
+    // Bound and never listening; or listening with a queue of 0 filled by a connection.
     const auto address = name.address();
-    const auto squatter = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ (::bind (squatter, address.get(), address.length), 0);
+    const auto holder = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto queued = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ (::bind (holder, address.get(), address.length), 0);
+
+    if (withFullQueue())
+    {
+        ASSERT_EQ (::listen (holder, 0), 0);
+        ASSERT_EQ (::connect (queued, address.get(), address.length), 0);
+    }
 
     const auto errors = initialiseCapturingErrors();
-    EXPECT_NE (errors.find ("runs without the single-instance guard"), std::string::npos) << errors;
+    EXPECT_NE (errors.find ("takes no connection; this copy runs without the single-instance guard"), std::string::npos) << errors;
     EXPECT_NE (mainWindow(), nullptr);
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     app->shutdown();
-    ::close (squatter);
+    ::close (queued);
+    ::close (holder);
 }
 
-TEST_F (MainAppTest, AnotherAccountHoldingTheUsersAddressNeitherStopsTheEditorNorHearsFromIt)
+INSTANTIATE_TEST_SUITE_P (NotListeningOrAFullQueue, MainAppAddressHeldTest, testing::Bool());
+
+/** Another account holds the user's address: the helper's mode says how. */
+class MainAppOtherAccountTest : public MainAppTest,
+                                public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (MainAppOtherAccountTest, HoldingTheUsersAddressNeitherStopsTheEditorNorHearsFromIt)
 {
     if (! OtherAccount::isAvailable())
         GTEST_SKIP() << "needs root to play another account";
 
-    OtherAccount::Squatter squatter (::geteuid());
+    OtherAccount::Squatter squatter (::geteuid(), GetParam());
     ASSERT_TRUE (squatter.isListening());
 
     const auto errors = initialiseCapturingErrors();
-    EXPECT_NE (errors.find ("another account"), std::string::npos) << errors;
+    EXPECT_NE (errors.find ("another account holds this user's single-instance lock"), std::string::npos) << errors;
     EXPECT_NE (mainWindow(), nullptr);
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
-    EXPECT_EQ (squatter.bytesOfNextConnection(), 0);
+
+    if (juce::String (GetParam()) == "squat")
+    {
+        EXPECT_EQ (squatter.bytesOfNextConnection(), 0);
+    }
+
     app->shutdown();
 }
+
+// Listening and accepting; or never accepting, with a queue it keeps full.
+INSTANTIATE_TEST_SUITE_P (SquattingOrAFullQueue, MainAppOtherAccountTest, testing::Values ("squat", "full-queue"));
 
 TEST_F (MainAppTest, AnotherAccountHoldingAMachineWideLockNeitherStopsNorSplitsTheUsersInstance)
 {

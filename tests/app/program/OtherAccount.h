@@ -43,13 +43,15 @@ namespace OtherAccount
     }
 
     /** The other account holds the single-instance address of the user with id `user` and
-        listens on it while this object lives, noting what each connection sends. */
+        listens on it while this object lives: in the helper's mode "squat" it accepts and notes
+        what each connection sends; in "queue-0" it never accepts, with a queue of 0; in
+        "full-queue" that queue is full of a connection of its own. */
     class Squatter final
     {
     public:
-        explicit Squatter (uid_t user)
+        explicit Squatter (uid_t user, const juce::String& mode = "squat")
         {
-            listening = helper.start (juce::StringArray { PLIX_OTHER_ACCOUNT_HELPER, juce::String (uid), "squat", juce::String (user) }, juce::ChildProcess::wantStdOut)
+            listening = helper.start (juce::StringArray { PLIX_OTHER_ACCOUNT_HELPER, juce::String (uid), mode, juce::String (user) }, juce::ChildProcess::wantStdOut)
                      && readLine (helper) == "listening";
         }
 

@@ -20,7 +20,10 @@
 //                     whoever listens; the exit status is 0 when it was answered as taken;
 //   squat <uid>       binds and listens on that user's single-instance address, prints
 //                     "listening", then for each connection "received <n>" with the number of
-//                     bytes it sent before it ended (or a second passed).
+//                     bytes it sent before it ended (or a second passed);
+//   queue-0 <uid>     binds that address and listens with a queue of 0, prints "listening" and
+//                     never accepts: the first connection fits, the next ones fail (EAGAIN);
+//   full-queue <uid>  as queue-0, with the one place taken by a connection of its own first.
 namespace
 {
     bool becomeUser (uid_t uid)
@@ -73,6 +76,24 @@ namespace
         pollfd reply { handle, POLLIN, 0 };
         char byte = 0;
         return ::poll (&reply, 1, 2000) == 1 && ::recv (handle, &byte, 1, 0) == 1 && byte == InstanceLink::acknowledgement ? 0 : 4;
+    }
+
+    int holdQueue (uid_t user, bool fill)
+    {
+        const auto address = InstanceAddress::of (user);
+        const auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+        if (::bind (handle, address.get(), address.length) != 0 || ::listen (handle, 0) != 0)
+            return 2;
+
+        if (fill && ::connect (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0), address.get(), address.length) != 0)
+            return 3;
+
+        std::puts ("listening");
+        std::fflush (stdout);
+
+        for (;;)
+            ::pause();
     }
 
     int squat (uid_t user)
@@ -136,6 +157,9 @@ int main (int argc, char** argv)
 
     if (std::strcmp (argv[2], "squat") == 0)
         return squat (user);
+
+    if (std::strcmp (argv[2], "queue-0") == 0 || std::strcmp (argv[2], "full-queue") == 0)
+        return holdQueue (user, std::strcmp (argv[2], "full-queue") == 0);
 
     return 1;
 }

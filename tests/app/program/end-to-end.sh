@@ -12,6 +12,9 @@
 # starts the program twice itself: neither stops nor splits the user's single instance, nor the
 # other account's; and the instance folder an earlier version kept in the home folder is left
 # open to others with a lock file of the other account's in it, which changes nothing.
+# A start waiting for a stopped editor ends at once on Ctrl+C, and the editor, continued, does
+# not come forward for it; a start with no display or on an 8-bit screen says why it cannot open
+# a window and ends with status 1.
 # Usage: end-to-end.sh <OrvanePlix executable> <plix_other_account> <plix_display_watch>
 set -euo pipefail
 
@@ -29,13 +32,15 @@ wm_pid=""
 app_pid=""
 other_pid=""
 holder_pid=""
+waiting_pid=""
 juce_lock="/var/tmp/juceAppLock_Orvane Plix"
 juce_lock_was_there=""
 [ -e "$juce_lock" ] && juce_lock_was_there=1
 
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$app_pid" ] && { kill -CONT "$app_pid"; kill "$app_pid"; } 2>/dev/null || true
     [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null || true
+    [ -n "$waiting_pid" ] && kill "$waiting_pid" 2>/dev/null || true
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     if [ -n "$holder_pid" ]; then
         kill "$holder_pid" 2>/dev/null || true
@@ -203,6 +208,49 @@ second_start_raises "an unwritable home and no runtime folder" env -u XDG_RUNTIM
 # Asking the running one to come forward needs no display: this start never connects to one.
 second_start_raises "a display that counts connections" "$display_watch" "$program"
 grep -qx "display connections: 0" "$work/second.out" || fail "the second start connected to the display: $(cat "$work/second.out")"
+
+# A start that waits for a stopped editor ends at once on Ctrl+C, as a shell reports a program
+# ended by it (status 130), not at the time limit (status 1); once continued, the editor drops
+# the request its sender took back: its window stays minimised.
+queued_requests() {   # the connections waiting in the editor's queue (ss: Recv-Q of a listener)
+    ss -xlH | awk -v name="@orvane-plix.$(id -u).$ORVANE_PLIX_TEST_INSTANCE_SUFFIX" '$5 == name { print $3 }'
+}
+xdotool windowminimize "$window"
+sleep 0.5
+kill -STOP "$app_pid"
+ORVANE_PLIX_SETTINGS_DIR="$work/second" "$program" > "$work/waiting.out" 2>&1 & waiting_pid=$!
+for _ in $(seq 1 100); do
+    [ "$(queued_requests)" = "1" ] && break
+    sleep 0.1
+done
+[ "$(queued_requests)" = "1" ] || fail "the second start's request did not reach the stopped editor"
+kill -INT "$waiting_pid"
+status=0
+wait "$waiting_pid" || status=$?
+waiting_pid=""
+[ "$status" = "130" ] || fail "Ctrl+C ended the waiting start with status $status: $(cat "$work/waiting.out")"
+kill -CONT "$app_pid"
+for _ in $(seq 1 100); do
+    [ "$(queued_requests)" = "0" ] && break
+    sleep 0.1
+done
+sleep 1
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN || fail "the editor came to the front for a start that had ended"
+second_start_raises "the editor stopped and continued" "$program"
+
+# Without a display, or on a screen JUCE cannot draw on (8 bits), a first start says so in one
+# line and ends with status 1, instead of crashing or running on without a window.
+no_window_start() {   # what, then the command that starts the program
+    local what=$1; shift
+    status=0
+    ORVANE_PLIX_TEST_INSTANCE_SUFFIX="$ORVANE_PLIX_TEST_INSTANCE_SUFFIX-no-window" ORVANE_PLIX_SETTINGS_DIR="$work/no-window" \
+        timeout 20 "$@" > "$work/no-window.out" 2>&1 || status=$?
+    [ "$status" = "1" ] || fail "a start with $what ended with status $status: $(cat "$work/no-window.out")"
+    grep -q "^Orvane Plix: .*; the editor cannot open its window\.$" "$work/no-window.out" \
+        || fail "a start with $what did not say why: $(cat "$work/no-window.out")"
+}
+no_window_start "no display" env DISPLAY=:9999 "$program"
+no_window_start "an 8-bit screen" xvfb-run -a -s "-screen 0 640x480x8" "$program"
 
 # Escape quits at once with status 0 and writes the settings.
 # (The window may be gone before the key's release reaches it, which xdotool reports.)
