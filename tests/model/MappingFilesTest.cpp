@@ -21,6 +21,23 @@ namespace
 
         ModelSnapshot snapshot() { return ModelSnapshot::take (model()); }
 
+        /** Writes the document to a file and loads it: true when it loads. A refused one gives
+            the usual failure and leaves the model as it was. */
+        bool loadsDocument (const std::string& document)
+        {
+            const auto file = fileNamed ("document.plix");
+            EXPECT_TRUE (file.replaceWithData (document.data(), document.size()));
+            const auto before = snapshot();
+            const auto loaded = model().loadMapping (file);
+
+            if (loaded.wasOk())
+                return true;
+
+            EXPECT_EQ (loaded.getErrorMessage(), "Could not load mapping data");
+            EXPECT_TRUE (snapshot() == before);
+            return false;
+        }
+
         juce::ValueTree control (int controlId) { return model().getCurrentMapping().getControlById (controlId); }
     };
 
@@ -618,18 +635,11 @@ TEST_F (MappingFilesTest, AFileLoadsOnlyWhenItsMappingSavesAndLoadsBackTheSame)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto file = fileNamed ("grows.plix");
-        ASSERT_TRUE (file.replaceWithData (c.document.data(), c.document.size()));
-        const auto before = snapshot();
+        ASSERT_EQ (loadsDocument (c.document), c.loads);
 
         if (! c.loads)
-        {
-            EXPECT_EQ (model().loadMapping (file).getErrorMessage(), "Could not load mapping data");
-            EXPECT_TRUE (snapshot() == before);
             continue;
-        }
 
-        ASSERT_TRUE (model().loadMapping (file).wasOk());
         const auto loaded = snapshot();
         const auto saved = fileNamed ("saved.plix");
         ASSERT_TRUE (model().saveMapping (saved).wasOk());
@@ -653,19 +663,10 @@ TEST_F (MappingFilesTest, AFileLoadsOnlyWhenEveryModeCanSaveWhatItShares)
     for (const auto& c : { Case { 256 * 1024 - 300, false }, Case { 100 * 1024, true } })
     {
         SCOPED_TRACE (c.length);
-        const auto document = withOctave (c.length);
-        const auto file = fileNamed ("shared.plix");
-        ASSERT_TRUE (file.replaceWithData (document.data(), document.size()));
-        const auto before = snapshot();
+        ASSERT_EQ (loadsDocument (withOctave (c.length)), c.loads);
 
         if (! c.loads)
-        {
-            EXPECT_EQ (model().loadMapping (file).getErrorMessage(), "Could not load mapping data");
-            EXPECT_TRUE (snapshot() == before);
             continue;
-        }
-
-        ASSERT_TRUE (model().loadMapping (file).wasOk());
 
         for (int mode = 0; mode <= 7; ++mode)
         {
