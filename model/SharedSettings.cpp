@@ -44,21 +44,7 @@ namespace
         const auto& keys = sharedKeysOf (controlId);
         return std::find (keys.begin(), keys.end(), key) != keys.end();
     }
-}
 
-SharedSettingsKeeper::SharedSettingsKeeper (juce::ValueTree modesToKeep)
-    : modes (std::move (modesToKeep))
-{
-    modes.addListener (this);
-}
-
-SharedSettingsKeeper::~SharedSettingsKeeper()
-{
-    modes.removeListener (this);
-}
-
-namespace
-{
     /** One setting of `from` (a map, or a control's node in it) into `to`: a setting it lacks
         is removed. */
     void copySetting (const juce::ValueTree& from, juce::ValueTree to, const juce::Identifier& key)
@@ -80,6 +66,17 @@ namespace
             for (const auto& key : sharedKeysOf (controlId))
                 use (controlId, key);
     }
+}
+
+SharedSettingsKeeper::SharedSettingsKeeper (juce::ValueTree modesToKeep)
+    : modes (std::move (modesToKeep))
+{
+    modes.addListener (this);
+}
+
+SharedSettingsKeeper::~SharedSettingsKeeper()
+{
+    modes.removeListener (this);
 }
 
 void copySharedSettings (const juce::ValueTree& fromMap, juce::ValueTree toMap)
