@@ -133,7 +133,7 @@ public:
     {
         if (! readable)
             std::cerr << "The settings file " << file.getFullPathName() << " could not be read: it is left as it is,"
-                         " and the program goes on with its default settings." << std::endl;
+                         " and the settings of this run are not written to it." << std::endl;
     }
 
     /** JUCE's own save replaces the file even when a write fell short (a full disk), so the
