@@ -205,12 +205,32 @@ TEST_F (PageCommands, SaveAsksOnceAndOnlyAboutTheFileItWrites)
     const auto typed = folder.getChildFile ("song"), written = folder.getChildFile ("song.plix");
     ASSERT_TRUE (typed.replaceWithText ("the name typed"));
 
-    const auto save = [&] (const juce::File& name, const juce::String& answer)
+    // Saves under the name typed; returns the boxes met once the chooser was answered and
+    // `expectedBoxes` boxes have come and gone.
+    const auto save = [&] (const juce::File& name, const juce::String& answer, int expectedBoxes)
     {
         BoxAnswerer answerer (answer);
-        answerFileDialogWith (name, "Save");
+        const auto chosen = std::make_shared<bool> (false);
+
+        whenModalAppears ([name, chosen] (juce::Component& modal)
+        {
+            if (auto* browser = findDescendant<juce::FileBrowserComponent> (modal))
+            {
+                browser->setFileName (name.getFullPathName());
+                *chosen = clickButton (modal, "Save");
+            }
+        });
+
         press (child<juce::Button> (saveButton));
-        dispatch (100);   // a failure's box comes after the save
+
+        for (const auto end = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < end;)
+        {
+            if (*chosen && answerer.boxes.size() >= expectedBoxes && juce::Component::getCurrentlyModalComponent() == nullptr)
+                break;
+
+            dispatch (20);
+        }
+
         return answerer.boxes.joinIntoString (" | ");
     };
     const auto question = [] (const juce::File& file)
@@ -219,20 +239,20 @@ TEST_F (PageCommands, SaveAsksOnceAndOnlyAboutTheFileItWrites)
     };
 
     // The name typed exists, the file written does not: nothing to ask.
-    EXPECT_EQ (save (typed, "Overwrite"), "");
+    EXPECT_EQ (save (typed, "Overwrite", 0), "");
     EXPECT_TRUE (written.loadFileAsString().contains ("<map"));
 
     // Both exist: one question, about the file written.
     ASSERT_TRUE (written.replaceWithText ("previous"));
-    EXPECT_EQ (save (typed, "Cancel"), question (written));
+    EXPECT_EQ (save (typed, "Cancel", 1), question (written));
     EXPECT_EQ (written.loadFileAsString(), "previous");
-    EXPECT_EQ (save (typed, "Overwrite"), question (written));
+    EXPECT_EQ (save (typed, "Overwrite", 1), question (written));
     EXPECT_TRUE (written.loadFileAsString().contains ("<map"));
     EXPECT_EQ (typed.loadFileAsString(), "the name typed");
 
     // A folder at the name written is not asked about, never replaced, and the failure shows.
     ASSERT_TRUE (folder.getChildFile ("dir.plix").createDirectory());
-    EXPECT_EQ (save (folder.getChildFile ("dir"), "OK"), "Save Mapping. Failed to write mapping file");
+    EXPECT_EQ (save (folder.getChildFile ("dir"), "OK", 1), "Save Mapping. Failed to write mapping file");
     EXPECT_TRUE (folder.getChildFile ("dir.plix").isDirectory());
 }
 
