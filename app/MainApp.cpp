@@ -41,8 +41,7 @@ namespace
 
 MainApp::MainApp()
 {
-    // Placed before anything can create the model, so that a process that stops at start
-    // writes its settings there too.
+    // Placed before anything can create the model.
     const auto folder = settingsFolderFromEnvironment();
 
     if (folder != juce::File())
@@ -139,7 +138,9 @@ void MainApp::shutdown()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
-    if (Varnel::getInstance() != nullptr)
+    // Only a model this process made: a start that ended early (it only brought the running
+    // one forward) makes none, and so writes no settings of its own.
+    if (Varnel::getInstanceWithoutCreating() != nullptr)
         Varnel::deleteInstance();
 
     // Released only now, so that the next instance starts after these settings are written.

@@ -1,23 +1,11 @@
 #include "common/RegularFileReading.h"
 
+#include "common/ScopedDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-    /** Closes the descriptor when the read ends, whichever way. */
-    struct ScopedDescriptor
-    {
-        explicit ScopedDescriptor (int fd) : descriptor (fd) {}
-        ~ScopedDescriptor() { if (descriptor >= 0) ::close (descriptor); }
-
-        const int descriptor;
-
-        JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
-    };
-}
 
 bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
 {
@@ -25,12 +13,12 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
 
     const ScopedDescriptor fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
-    if (fd.descriptor < 0)
+    if (fd.get() < 0)
         return false;
 
     struct stat info {};
 
-    if (::fstat (fd.descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+    if (::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
 
     // The size may change while the file is read: the read goes on until the end or the cap.
@@ -42,7 +30,7 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
         if (total == data.getSize())
             data.setSize (juce::jmin (maxBytes, juce::jmax ((size_t) 4096, 2 * total)));
 
-        const auto got = ::read (fd.descriptor, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+        const auto got = ::read (fd.get(), static_cast<char*> (data.getData()) + total, data.getSize() - total);
 
         if (got < 0 && errno == EINTR)
             continue;

@@ -22,26 +22,37 @@ namespace
         return juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
     }
 
-    /** A name typed without the extension gets it, so that "Load File" finds the file again.
-        When that names an existing file the user is asked, as for the name typed, in a box
-        that belongs to `owner`'s window: it shows right after the chooser has closed, when no
-        window is active for the box to take as its owner. */
-    juce::File withMappingExtension (const juce::File& chosen, juce::Component& owner)
+    /** The file a save writes: the name chosen, with the extension added when it has none, so
+        that "Load File" finds the file again. */
+    juce::File mappingFileFor (const juce::File& chosen)
     {
-        if (chosen.hasFileExtension (mappingExtension))
-            return chosen;
+        return chosen.hasFileExtension (mappingExtension) ? chosen
+                                                          : chosen.getSiblingFile (chosen.getFileName() + mappingExtension);
+    }
 
-        const auto file = chosen.getSiblingFile (chosen.getFileName() + mappingExtension);
+    /** Asks once, about the file a save will write, when one is there to replace; true when the
+        save may go on. A folder is not asked about: it is never replaced, and the save fails.
+        The box belongs to `owner`'s window: it shows right after the chooser has closed, when
+        no window is active for it to take as its owner. */
+    bool mayReplace (const juce::File& file, juce::Component& owner)
+    {
+        if (! file.exists() || file.isDirectory())
+            return true;
 
-        if (file.exists()
-            && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon,
-                                                     "File already exists",
-                                                     "There's already a file called: " + file.getFullPathName()
-                                                         + "\n\nAre you sure you want to overwrite it?",
-                                                     "Overwrite", "Cancel", &owner))
-            return {};
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon,
+                                                   "File already exists",
+                                                   "There's already a file called: " + file.getFullPathName()
+                                                       + "\n\nAre you sure you want to overwrite it?",
+                                                   "Overwrite", "Cancel", &owner);
+    }
 
-        return file;
+    /** A failed load or save says why, in a box like the one "Send Data" shows, that belongs to
+        `owner`'s window as the question above does. */
+    void showIfFailed (const juce::Result& result, const juce::String& title, juce::Component& owner)
+    {
+        if (result.failed())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, result.getErrorMessage(),
+                                                    {}, &owner);
     }
 }
 
@@ -137,8 +148,8 @@ void ContentComponent::loadFile()
     if (model == nullptr)
         return;
 
-    // A failed load tells the user nothing; the page shows whatever the mapping now is.
-    model->loadMapping (chosen);
+    // After a failed load too, the page shows whatever the mapping now is.
+    const auto result = model->loadMapping (chosen);
 
     const auto mode = model->getCurrentMapping().getCtMode();
     ctModeBox.setSelectedItemIndex (juce::isPositiveAndBelow ((int) mode, ctModeBox.getNumItems()) ? (int) mode : -1,
@@ -156,6 +167,8 @@ void ContentComponent::loadFile()
 
     selectModelIndex (modelIndexFromProductId (pid));
     refreshMappings();
+
+    showIfFailed (result, "Load Mapping", *this);
 }
 
 void ContentComponent::saveFile()
@@ -165,14 +178,13 @@ void ContentComponent::saveFile()
     if (chosen == juce::File())
         return;
 
-    const auto file = withMappingExtension (chosen, *this);
+    const auto file = mappingFileFor (chosen);
 
-    if (file == juce::File())
+    if (! mayReplace (file, *this))
         return;
 
-    // A failed save tells the user nothing.
     if (auto* model = Varnel::getInstance())
-        model->saveMapping (file);
+        showIfFailed (model->saveMapping (file), "Save Mapping", *this);
 }
 
 void ContentComponent::launchFirmwareUpgrade()

@@ -1,9 +1,16 @@
 #include "model/SettingsStorage.h"
 
 #include "common/FileReplacing.h"
+#include "common/RegularFileReading.h"
+
+#include <iostream>
 
 namespace
 {
+    /** The first four bytes of JUCE's binary properties files, compressed and plain. */
+    constexpr int compressedMagic = (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
+    constexpr int plainMagic = (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
+
     juce::File& commonBaseFolder()
     {
         static juce::File folder ("/var");
@@ -28,7 +35,7 @@ namespace
     {
         const juce::ScopedLock lock (properties.getLock());
         juce::MemoryOutputStream out;
-        out.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+        out.writeInt (compressedMagic);
 
         {
             juce::GZIPCompressorOutputStream zipped (out, 9);
@@ -45,24 +52,110 @@ namespace
         return out.getMemoryBlock();
     }
 
-    /** JUCE's own save replaces the file even when a write fell short (a full disk), so the
-        files are written here and JUCE never saves them itself. */
-    bool write (juce::PropertiesFile& properties)
-    {
-        const auto file = properties.getFile();
+    /** Far above a real settings file (a few kilobytes), compressed or not. */
+    constexpr size_t maxSettingsBytes = 16 * 1024 * 1024;
 
-        return file.getParentDirectory().createDirectory()
-            && replaceFileContents (file, compressedBinary (properties));
+    /** The whole of a stream, or false when it is longer than `maxSettingsBytes`. */
+    bool readAllOf (juce::InputStream& in, juce::MemoryBlock& data)
+    {
+        juce::MemoryOutputStream out (data, false);
+        char buffer[8192];
+
+        for (int got; (got = in.read (buffer, (int) sizeof (buffer))) > 0;)
+        {
+            if (out.getDataSize() + (size_t) got > maxSettingsBytes)
+                return false;
+
+            out.write (buffer, (size_t) got);
+        }
+
+        return true;
     }
 
-    std::unique_ptr<juce::PropertiesFile> open (const juce::File& file, bool commonToAllUsers)
+    /** The keys and values as JUCE's binary properties files hold them: the count, then each
+        key and value; what stands before a short end counts, as it does to JUCE. */
+    void readProperties (juce::InputStream& in, juce::StringPairArray& properties)
     {
-        auto opts = SettingsStorage::options();
-        opts.commonToAllUsers = commonToAllUsers;
-        opts.doNotSave = true;
-        return std::make_unique<juce::PropertiesFile> (file, opts);
+        for (int count = in.readInt(); --count >= 0 && ! in.isExhausted();)
+        {
+            const auto key = in.readString();
+            const auto value = in.readString();
+
+            if (key.isNotEmpty())
+                properties.set (key, value);
+        }
+    }
+
+    /** Loads a settings file in either binary format of JUCE's properties files (the compressed
+        one is what the program writes). True for a missing or empty file, which holds nothing. */
+    bool load (const juce::File& file, juce::StringPairArray& properties)
+    {
+        if (! file.exists())
+            return true;
+
+        juce::MemoryBlock data;
+
+        if (! readRegularFile (file, maxSettingsBytes + 1, data) || data.getSize() > maxSettingsBytes)
+            return false;
+
+        if (data.isEmpty())
+            return true;
+
+        juce::MemoryInputStream in (data, false);
+        const auto magic = in.readInt();
+
+        if (magic == plainMagic)
+        {
+            readProperties (in, properties);
+            return true;
+        }
+
+        juce::MemoryBlock expanded;
+
+        if (magic != compressedMagic)
+            return false;
+
+        if (juce::GZIPDecompressorInputStream zipped (in); ! readAllOf (zipped, expanded))
+            return false;
+
+        juce::MemoryInputStream expandedIn (expanded, false);
+        readProperties (expandedIn, properties);
+        return true;
     }
 }
+
+/** One settings file: what it held, what the program set, and whether it may be written. */
+class SettingsStorage::SettingsFile final : public juce::PropertySet
+{
+public:
+    explicit SettingsFile (const juce::File& f)
+        : PropertySet (SettingsStorage::options().ignoreCaseOfKeyNames), file (f), readable (load (file, getAllProperties()))
+    {
+        if (! readable)
+            std::cerr << "The settings file " << file.getFullPathName() << " could not be read: it is left as it is,"
+                         " and the settings of this run are not written to it." << std::endl;
+    }
+
+    /** JUCE's own save replaces the file even when a write fell short (a full disk), so the
+        files are written here. A file that could not be read is not written. */
+    bool write()
+    {
+        if (! readable || ! file.getParentDirectory().createDirectory() || ! replaceFileContents (file, compressedBinary (*this)))
+            return false;
+
+        changed = false;
+        return true;
+    }
+
+    bool needsToBeSaved() const noexcept { return changed; }
+
+private:
+    void propertyChanged() override { changed = true; }
+
+    const juce::File file;
+    const bool readable;
+    bool changed = false;
+};
 
 SettingsStorage::SettingsStorage() = default;
 
@@ -89,21 +182,16 @@ juce::PropertiesFile::Options SettingsStorage::options()
 juce::File SettingsStorage::getCommonFile() const  { return settingsFileIn (commonBaseFolder()); }
 juce::File SettingsStorage::getUserFile() const    { return settingsFileIn (userBaseFolder()); }
 
-juce::PropertiesFile& SettingsStorage::getCommonSettings()
+juce::PropertySet& SettingsStorage::getCommonSettings()
 {
     if (commonProps == nullptr)
     {
-        commonProps = open (getCommonFile(), true);
-        userProps = open (getUserFile(), false);
+        commonProps = std::make_unique<SettingsFile> (getCommonFile());
+        userProps = std::make_unique<SettingsFile> (getUserFile());
     }
 
     if (commonIsReadOnly == 0)
-    {
-        commonIsReadOnly = write (*commonProps) ? -1 : 1;
-
-        if (commonIsReadOnly == -1)
-            commonProps->setNeedsToBeSaved (false);
-    }
+        commonIsReadOnly = commonProps->write() ? -1 : 1;
 
     return commonIsReadOnly == 1 ? *userProps : *commonProps;
 }
@@ -114,12 +202,7 @@ bool SettingsStorage::saveIfNeeded()
 
     for (auto* properties : { commonProps.get(), userProps.get() })
     {
-        if (properties == nullptr || ! properties->needsToBeSaved())
-            continue;
-
-        if (write (*properties))
-            properties->setNeedsToBeSaved (false);
-        else
+        if (properties != nullptr && properties->needsToBeSaved() && ! properties->write())
             allWritten = false;
     }
 

@@ -6,6 +6,11 @@
     user, with the common file used unless it cannot be written. A write that fails (a full
     disk) leaves the previous file as it was.
 
+    The files are in the format of JUCE's compressed binary properties files, but read here:
+    only a regular file is read, and opening one never waits (a FIFO would wait for a writer).
+    A file that is there but cannot be read (no permission, no regular file, not in the format)
+    is never written, so that nothing it holds is lost; standard error says so, once per file.
+
     The files lie in "VelkAudioWorks/ORV" below the all-users and the per-user
     application-data folders; on Linux those are the folders JUCE's properties files use
     ("/var" and the home folder). Tests point both folders elsewhere with `ScopedFolders`.
@@ -20,7 +25,7 @@ public:
 
     /** The common file, or the user file when the common one cannot be saved. Opens and
         loads both files on first use and tries one save of the common file to decide. */
-    juce::PropertiesFile& getCommonSettings();
+    juce::PropertySet& getCommonSettings();
 
     /** Writes each file that changed; false when one could not be written, which then keeps
         its previous contents. */
@@ -45,7 +50,8 @@ public:
     };
 
 private:
-    std::unique_ptr<juce::PropertiesFile> commonProps, userProps;
+    class SettingsFile;
+    std::unique_ptr<SettingsFile> commonProps, userProps;
     int commonIsReadOnly = 0;   // 0 not tested yet, 1 read-only, -1 writable
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStorage)

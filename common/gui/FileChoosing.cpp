@@ -26,8 +26,8 @@ namespace
     class FileDialogBox final : public BringsGroupToFront<juce::FileChooserDialogBox>
     {
     public:
-        FileDialogBox (const juce::String& title, juce::FileBrowserComponent& browserToShow, bool isSave)
-            : BringsGroupToFront<juce::FileChooserDialogBox> (title, {}, browserToShow, isSave,
+        FileDialogBox (const juce::String& title, juce::FileBrowserComponent& browserToShow)
+            : BringsGroupToFront<juce::FileChooserDialogBox> (title, {}, browserToShow, false,
                                                               browserToShow.findColour (juce::AlertWindow::backgroundColourId)),
               browser (browserToShow)
         {
@@ -95,16 +95,16 @@ namespace
         if (juce::FileChooser::isPlatformDialogAvailable())
         {
             juce::FileChooser chooser (title, start, patterns, true, false, nullptr);
-            const auto chosen = isSave ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
+            const auto chosen = isSave ? chooser.browseForFileToSave (false) : chooser.browseForFileToOpen();
             return chosen ? chooser.getResult() : juce::File();
         }
 
         // JUCE's own dialog, made as JUCE's file chooser makes it, but marked as belonging to the
         // window that opens it before it shows, and bringing the program's windows forward
-        // together when a window it blocks is clicked.
+        // together when a window it blocks is clicked. Neither dialog asks about replacing a file.
         juce::WildcardFileFilter filter (patterns, {}, {});
         juce::FileBrowserComponent browser (flags, start, &filter, nullptr);
-        FileDialogBox box (title, browser, isSave);
+        FileDialogBox box (title, browser);
         keepAboveOwner (box, windowOpeningNow());
 
         return box.show() ? browser.getSelectedFile (0) : juce::File();
@@ -118,6 +118,5 @@ juce::File chooseFileToOpen (const juce::String& title, const juce::File& start,
 
 juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns)
 {
-    return choose (title, start, patterns, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                               | juce::FileBrowserComponent::warnAboutOverwriting);
+    return choose (title, start, patterns, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles);
 }

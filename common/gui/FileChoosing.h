@@ -8,6 +8,6 @@
 */
 juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns);
 
-/** As `chooseFileToOpen`, for a file to write; an existing file is chosen only after the user
-    agreed to replace it. */
+/** As `chooseFileToOpen`, for a file to write. It does not ask about an existing file: the
+    caller asks about the file it will write, which may not be the name chosen. */
 juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns);

@@ -36,6 +36,33 @@ namespace
         return nullptr;
     }
 
+    /** Answers every alert box that comes up, in nested modal loops too, with the button; notes
+        the text of each. */
+    class BoxAnswerer final : private juce::Timer
+    {
+    public:
+        explicit BoxAnswerer (const juce::String& button) : buttonText (button) { startTimer (20); }
+        ~BoxAnswerer() override { stopTimer(); }
+
+        juce::StringArray boxes;
+
+    private:
+        void timerCallback() override
+        {
+            auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+
+            if (box == nullptr || box == answered.getComponent())
+                return;
+
+            answered = box;
+            boxes.add (box->getDescription());
+            clickButton (*box, buttonText);
+        }
+
+        const juce::String buttonText;
+        juce::Component::SafePointer<juce::AlertWindow> answered;
+    };
+
     juce::String nodeOf32Type()
     {
         return Varnel::getInstance()->getCurrentMapping().getControlById (32)[Keys::type].toString();
@@ -162,11 +189,71 @@ TEST_F (PageCommands, LoadingAFileThatIsNoMappingKeepsThePageWhole)
 
     answerFileDialogWith (junk, "Open");
     press (child<juce::Button> (loadButton));
+    EXPECT_EQ (takeAlertText(), "Load Mapping. Could not load mapping data");
 
     EXPECT_EQ (model().getCtMode().getValue(), 1);
     EXPECT_EQ (child<juce::ComboBox> (ctModeBox).getSelectedItemIndex(), 1);
     EXPECT_EQ (box (msgTypeBox).getNumItems(), 7);
     EXPECT_EQ (box (modelBox).getSelectedItemIndex(), 0);
+}
+
+TEST_F (PageCommands, SaveAsksOnceAndOnlyAboutTheFileItWrites)
+{
+    makePage();
+    const auto folder = tempFolder.getFile().getChildFile ("maps");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto typed = folder.getChildFile ("song"), written = folder.getChildFile ("song.plix");
+    ASSERT_TRUE (typed.replaceWithText ("the name typed"));
+
+    // Saves under the name typed; returns the boxes met once the chooser was answered and
+    // `expectedBoxes` boxes have come and gone.
+    const auto save = [&] (const juce::File& name, const juce::String& answer, int expectedBoxes)
+    {
+        BoxAnswerer answerer (answer);
+        const auto chosen = std::make_shared<bool> (false);
+
+        whenModalAppears ([name, chosen] (juce::Component& modal)
+        {
+            if (auto* browser = findDescendant<juce::FileBrowserComponent> (modal))
+            {
+                browser->setFileName (name.getFullPathName());
+                *chosen = clickButton (modal, "Save");
+            }
+        });
+
+        press (child<juce::Button> (saveButton));
+
+        for (const auto end = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < end;)
+        {
+            if (*chosen && answerer.boxes.size() >= expectedBoxes && juce::Component::getCurrentlyModalComponent() == nullptr)
+                break;
+
+            dispatch (20);
+        }
+
+        return answerer.boxes.joinIntoString (" | ");
+    };
+    const auto question = [] (const juce::File& file)
+    {
+        return "File already exists. There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?";
+    };
+
+    // The name typed exists, the file written does not: nothing to ask.
+    EXPECT_EQ (save (typed, "Overwrite", 0), "");
+    EXPECT_TRUE (written.loadFileAsString().contains ("<map"));
+
+    // Both exist: one question, about the file written.
+    ASSERT_TRUE (written.replaceWithText ("previous"));
+    EXPECT_EQ (save (typed, "Cancel", 1), question (written));
+    EXPECT_EQ (written.loadFileAsString(), "previous");
+    EXPECT_EQ (save (typed, "Overwrite", 1), question (written));
+    EXPECT_TRUE (written.loadFileAsString().contains ("<map"));
+    EXPECT_EQ (typed.loadFileAsString(), "the name typed");
+
+    // A folder at the name written is not asked about, never replaced, and the failure shows.
+    ASSERT_TRUE (folder.getChildFile ("dir.plix").createDirectory());
+    EXPECT_EQ (save (folder.getChildFile ("dir"), "OK", 1), "Save Mapping. Failed to write mapping file");
+    EXPECT_TRUE (folder.getChildFile ("dir.plix").isDirectory());
 }
 
 TEST_F (PageCommands, ResetKeyInAnyCaseRestoresTheFactoryMapping)

@@ -2,8 +2,11 @@
 #include "support/ModelFixture.h"
 #include "support/ScopedFifo.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedUnprivilegedUser.h"
 
 #include <chrono>
+#include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -694,4 +697,129 @@ TEST_F (MappingFilesTest, SaveOnAFullDiskKeepsTheExistingFile)
 
     EXPECT_TRUE (model().saveMapping (file).wasOk());
     EXPECT_NE (file.loadFileAsString(), previous);
+}
+
+TEST_F (MappingFilesTest, SavingWritesWhatTheNameMeansAndRefusesWhatItMayNotReplace)
+{
+    const juce::String previous ("previous contents");
+
+    // Each row works in a folder of its own, as the user (see ScopedUnprivilegedUser), and names
+    // the file it saves to; its check looks at the folder afterwards.
+    struct Case
+    {
+        const char* what;
+        std::function<juce::File (const juce::File& folder)> make;
+        bool saved;
+        std::function<void (const juce::File& folder)> check;
+        bool asTheUser = true;   // false: as this process, which as root may keep another's ownership
+    };
+
+    const auto link = [] (const juce::File& at, const char* text) { EXPECT_EQ (::symlink (text, at.getFullPathName().toRawUTF8()), 0); };
+    const auto withMode = [previous] (const juce::File& file, mode_t mode)
+    {
+        EXPECT_TRUE (file.replaceWithText (previous));
+        EXPECT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+        return file;
+    };
+    const auto statOf = [] (const juce::File& file) { struct stat info {}; ::lstat (file.getFullPathName().toRawUTF8(), &info); return info; };
+    const auto holdsTheMapping = [] (const juce::File& file) { return file.existsAsFile() && file.loadFileAsString().contains ("<map mode=\"Cubase\""); };
+    const auto names = [] (const juce::File& folder)
+    {
+        juce::StringArray all;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            all.add (entry.getFile().getRelativePathFrom (folder));
+
+        all.sort (false);
+        return all.joinIntoString (" ");
+    };
+    const juce::String longName = juce::String::repeatedString ("n", 245) + ".plix";
+
+    const Case cases[] = {
+        { "a link through a relative link in a subfolder",
+          [&] (const juce::File& f) { withMode (f.getChildFile ("real.plix"), 0644); f.getChildFile ("sub").createDirectory();
+                                      link (f.getChildFile ("sub/hop.plix"), "../real.plix"); link (f.getChildFile ("song.plix"), "sub/hop.plix");
+                                      return f.getChildFile ("song.plix"); },
+          true,
+          [&] (const juce::File& f) { EXPECT_EQ (f.getChildFile ("song.plix").getNativeLinkedTarget(), "sub/hop.plix");
+                                      EXPECT_EQ (f.getChildFile ("sub/hop.plix").getNativeLinkedTarget(), "../real.plix");
+                                      EXPECT_TRUE (holdsTheMapping (f.getChildFile ("real.plix")));
+                                      EXPECT_EQ (names (f), "real.plix song.plix sub sub/hop.plix"); } },
+        { "a dangling link",
+          [&] (const juce::File& f) { link (f.getChildFile ("song.plix"), "new.plix"); return f.getChildFile ("song.plix"); },
+          true,
+          [&] (const juce::File& f) { EXPECT_EQ (f.getChildFile ("song.plix").getNativeLinkedTarget(), "new.plix");
+                                      EXPECT_TRUE (holdsTheMapping (f.getChildFile ("new.plix")));
+                                      EXPECT_EQ (names (f), "new.plix song.plix"); } },
+        { "a private file, kept private and its owner's",
+          [&] (const juce::File& f) { return withMode (f.getChildFile ("song.plix"), 0600); },
+          true,
+          [&] (const juce::File& f) { EXPECT_TRUE (holdsTheMapping (f.getChildFile ("song.plix")));
+                                      EXPECT_EQ (statOf (f.getChildFile ("song.plix")).st_mode & 07777, 0600u);
+                                      EXPECT_EQ (statOf (f.getChildFile ("song.plix")).st_uid, statOf (f).st_uid);
+                                      EXPECT_EQ (statOf (f.getChildFile ("song.plix")).st_gid, statOf (f).st_gid);
+                                      EXPECT_EQ (names (f), "song.plix"); },
+          false },
+        { "a file its group may write",
+          [&] (const juce::File& f) { return withMode (f.getChildFile ("song.plix"), 0664); },
+          true,
+          [&] (const juce::File& f) { EXPECT_TRUE (holdsTheMapping (f.getChildFile ("song.plix")));
+                                      EXPECT_EQ (statOf (f.getChildFile ("song.plix")).st_mode & 07777, 0664u); } },
+        { "a read-only file",
+          [&] (const juce::File& f) { return withMode (f.getChildFile ("song.plix"), 0444); },
+          false,
+          [&] (const juce::File& f) { EXPECT_EQ (f.getChildFile ("song.plix").loadFileAsString(), previous);
+                                      EXPECT_EQ (statOf (f.getChildFile ("song.plix")).st_mode & 07777, 0444u);
+                                      EXPECT_EQ (names (f), "song.plix"); } },
+        { "a link to a file the user may not write",
+          [&] (const juce::File& f) { withMode (f.getChildFile ("theirs.plix"), 0444); link (f.getChildFile ("song.plix"), "theirs.plix");
+                                      return f.getChildFile ("song.plix"); },
+          false,
+          [&] (const juce::File& f) { EXPECT_EQ (f.getChildFile ("song.plix").getNativeLinkedTarget(), "theirs.plix");
+                                      EXPECT_EQ (f.getChildFile ("theirs.plix").loadFileAsString(), previous);
+                                      EXPECT_EQ (names (f), "song.plix theirs.plix"); } },
+        { "an empty folder",
+          [&] (const juce::File& f) { f.getChildFile ("dir.plix").createDirectory(); return f.getChildFile ("dir.plix"); },
+          false,
+          [&] (const juce::File& f) { EXPECT_TRUE (f.getChildFile ("dir.plix").isDirectory()); EXPECT_EQ (names (f), "dir.plix"); } },
+        { "a FIFO",
+          [&] (const juce::File& f) { ::mkfifo (f.getChildFile ("pipe.plix").getFullPathName().toRawUTF8(), 0600); return f.getChildFile ("pipe.plix"); },
+          false,
+          [&] (const juce::File& f) { EXPECT_TRUE (S_ISFIFO (statOf (f.getChildFile ("pipe.plix")).st_mode)); EXPECT_EQ (names (f), "pipe.plix"); } },
+        { "a name of 250 bytes",
+          [&] (const juce::File& f) { return f.getChildFile (longName); },
+          true,
+          [&] (const juce::File& f) { EXPECT_TRUE (holdsTheMapping (f.getChildFile (longName))); EXPECT_EQ (names (f), longName); } },
+    };
+
+    int row = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = fileNamed ("row " + juce::String (++row));
+        ASSERT_TRUE (folder.createDirectory());
+        const auto chosen = c.make (folder);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            ASSERT_TRUE (ScopedUnprivilegedUser::give (entry.getFile()));
+
+        ASSERT_TRUE (ScopedUnprivilegedUser::give (folder));
+
+        juce::Result result = juce::Result::ok();
+
+        if (c.asTheUser)
+        {
+            const ScopedUnprivilegedUser user;
+            ASSERT_TRUE (user.permissionsApply());
+            result = model().saveMapping (chosen);
+        }
+        else
+        {
+            result = model().saveMapping (chosen);
+        }
+
+        EXPECT_EQ (result.getErrorMessage(), c.saved ? "" : "Failed to write mapping file");
+        c.check (folder);
+    }
 }

@@ -1,6 +1,11 @@
 #include "common/DocumentKeys.h"
 #include "support/ModelFixture.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedUnprivilegedUser.h"
+
+#include <functional>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace
 {
@@ -220,4 +225,69 @@ TEST_F (VarnelTest, SettingsAreWrittenByteForByteAsJuceWritesThem)
     ASSERT_TRUE (storage.getCommonFile().loadFileAsData (ours));
     ASSERT_TRUE (reference.loadFileAsData (theirs));
     EXPECT_EQ (ours, theirs);
+}
+
+TEST_F (VarnelTest, ASettingsFileThatCannotBeReadIsLeftAsItWasAndSaidSoOnce)
+{
+    const auto withOtherKey = [] (const juce::File& file, mode_t mode)
+    {
+        juce::PropertiesFile existing (file, SettingsStorage::options());
+        existing.setValue ("other", "kept");
+        EXPECT_TRUE (existing.save());
+        EXPECT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+    };
+
+    struct Case { const char* what; std::function<void (const juce::File& common)> make; };
+
+    const Case cases[] = {
+        { "no permission at all", [&] (const juce::File& f) { withOtherKey (f, 0); } },
+        { "writable but not readable", [&] (const juce::File& f) { withOtherKey (f, 0200); } },
+        { "an empty folder", [] (const juce::File& f) { EXPECT_TRUE (f.createDirectory()); } },
+        { "not in the settings format", [] (const juce::File& f) { EXPECT_TRUE (f.replaceWithText ("<PROPERTIES/>")); } },
+    };
+
+    // Its kind and mode, and a digest of its bytes, as root (or the user) sees them.
+    const auto state = [] (const juce::File& file)
+    {
+        struct stat info {};
+        ::lstat (file.getFullPathName().toRawUTF8(), &info);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        const auto digest = std::hash<std::string_view>() ({ static_cast<const char*> (bytes.getData()), bytes.getSize() });
+        return juce::String::formatted ("mode %o, %d bytes, digest %zx", (unsigned) info.st_mode, (int) bytes.getSize(), digest);
+    };
+
+    int row = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = tempFolder.getFile().getChildFile ("row " + juce::String (++row));
+        const SettingsStorage::ScopedFolders rowFolders (folder.getChildFile ("all-users"), folder.getChildFile ("user"));
+        SettingsStorage storage;
+        const auto common = storage.getCommonFile();
+        ASSERT_TRUE (common.getParentDirectory().createDirectory());
+        c.make (common);
+        const auto before = state (common);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            ASSERT_TRUE (ScopedUnprivilegedUser::give (entry.getFile()));
+
+        ASSERT_TRUE (ScopedUnprivilegedUser::give (folder));
+
+        juce::String errors;
+        {
+            const ScopedUnprivilegedUser user;
+            testing::internal::CaptureStderr();
+            storage.getCommonSettings().setValue ("modes", model().getModes().createXml().get());
+            storage.closeFiles();
+            errors = testing::internal::GetCapturedStderr();
+        }
+
+        // Left as it was; the settings went to the user's file instead.
+        EXPECT_EQ (state (common), before);
+        EXPECT_NE (readStoredModes (storage.getUserFile()), nullptr);
+        EXPECT_TRUE (errors.contains (common.getFullPathName()) && errors.indexOf (common.getFullPathName()) == errors.lastIndexOf (common.getFullPathName()))
+            << errors;
+    }
 }

@@ -10,7 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
-/** A FIFO in a folder of its own, for readers that must not wait for a writer.
+/** A FIFO in a folder of its own, or at a given place, for readers that must not wait for a
+    writer.
 
     A reader that does wait would hang the test for good; so, unless the FIFO is gone first, a
     writer comes after `releaseAfter` and leaves at once, which ends such a wait with an empty
@@ -21,21 +22,14 @@ public:
     explicit ScopedFifo (const juce::String& name, std::chrono::seconds releaseAfter = std::chrono::seconds (10))
         : file (folder.getFile().getChildFile (name))
     {
-        folder.getFile().createDirectory();
-        created = ::mkfifo (path().toRawUTF8(), 0600) == 0;
+        make (releaseAfter);
+    }
 
-        releaser = std::thread ([this, releaseAfter]
-        {
-            std::unique_lock<std::mutex> lock (mutex);
-
-            if (! condition.wait_for (lock, releaseAfter, [this] { return finished; }))
-            {
-                const auto fd = ::open (path().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-
-                if (fd >= 0)
-                    ::close (fd);
-            }
-        });
+    /** A FIFO at `place`, its folders made when missing. */
+    explicit ScopedFifo (const juce::File& place, std::chrono::seconds releaseAfter = std::chrono::seconds (10))
+        : file (place)
+    {
+        make (releaseAfter);
     }
 
     ~ScopedFifo()
@@ -58,6 +52,25 @@ public:
 
 private:
     juce::String path() const { return file.getFullPathName(); }
+
+    void make (std::chrono::seconds releaseAfter)
+    {
+        file.getParentDirectory().createDirectory();
+        created = ::mkfifo (path().toRawUTF8(), 0600) == 0;
+
+        releaser = std::thread ([this, releaseAfter]
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+
+            if (! condition.wait_for (lock, releaseAfter, [this] { return finished; }))
+            {
+                const auto fd = ::open (path().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+                if (fd >= 0)
+                    ::close (fd);
+            }
+        });
+    }
 
     juce::TemporaryFile folder;
     const juce::File file;

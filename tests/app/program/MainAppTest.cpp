@@ -9,11 +9,14 @@
 #include "model/ControllerImage.h"
 #include "model/Varnel.h"
 #include "support/ModelFixture.h"
+#include "support/ScopedFifo.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -117,6 +120,11 @@ namespace
         juce::File settingsFile() const
         {
             return tempFolder.getFile().getChildFile ("VelkAudioWorks/ORV/ORV.conf");
+        }
+
+        juce::File userSettingsFile() const
+        {
+            return tempFolder.getFile().getChildFile ("user/VelkAudioWorks/ORV/ORV.conf");
         }
 
         ScopedInstanceName name;
@@ -229,7 +237,7 @@ TEST_F (MainAppTest, TheCloseButtonQuitsWithoutAsking)
     EXPECT_TRUE (settingsFile().existsAsFile());
 }
 
-TEST_F (MainAppTest, ASecondStartBringsTheRunningOneToTheFrontAndEndsAfterWritingTheDefaultSettings)
+TEST_F (MainAppTest, ASecondStartBringsTheRunningOneToTheFrontAndEndsWithoutWritingSettings)
 {
     RunningInstance running (name.address(), RunningInstance::Behaviour::answers);
     ASSERT_TRUE (running.holdsTheLock());
@@ -241,11 +249,37 @@ TEST_F (MainAppTest, ASecondStartBringsTheRunningOneToTheFrontAndEndsAfterWritin
     EXPECT_EQ (app->getApplicationReturnValue(), 0);
     EXPECT_EQ (running.received(), "raise");
 
-    // The settings write of every shut-down, here with the default mappings.
+    // The running one keeps the settings: this start made no model and writes none.
     app->shutdown();
-    const auto modes = readStoredModes (settingsFile());
-    ASSERT_NE (modes, nullptr);
-    EXPECT_EQ (modes->getNumChildElements(), 8);
+    EXPECT_EQ (Varnel::getInstanceWithoutCreating(), nullptr);
+    EXPECT_FALSE (tempFolder.getFile().getChildFile ("VelkAudioWorks").exists());
+    EXPECT_FALSE (tempFolder.getFile().getChildFile ("user").exists());
+}
+
+TEST_F (MainAppTest, QuitEndsAtOnceWithAFifoAtEachSettingsFile)
+{
+    // A quit that waited on a FIFO would be freed by a writer only after a minute.
+    const ScopedFifo common (settingsFile(), std::chrono::seconds (60)), user (userSettingsFile(), std::chrono::seconds (60));
+    ASSERT_TRUE (common.wasCreated() && user.wasCreated());
+
+    app->initialise ({});
+    ASSERT_NE (mainWindow(), nullptr);
+
+    const auto started = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    app->shutdown();
+    const auto errors = testing::internal::GetCapturedStderr();
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (30));
+
+    // Neither is replaced, and each is named once.
+    for (const auto& fifo : { settingsFile(), userSettingsFile() })
+    {
+        struct stat info {};
+        EXPECT_EQ (::lstat (fifo.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (S_ISFIFO (info.st_mode));
+        EXPECT_EQ (juce::String (errors).indexOf (fifo.getFullPathName()), juce::String (errors).lastIndexOf (fifo.getFullPathName()));
+        EXPECT_NE (errors.find (fifo.getFullPathName().toStdString()), std::string::npos) << errors;
+    }
 }
 
 TEST_F (MainAppTest, AStartWhileTheRunningOneEndsOpensTheEditor)

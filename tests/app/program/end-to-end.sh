@@ -178,19 +178,23 @@ if [ -n "$as_root" ]; then
     other_pid=""
 fi
 
-# A second start opens no second window, ends quietly and brings the first one back, whatever
-# its environment.
+# A second start opens no second window, ends quietly, writes no settings and brings the first
+# one back, whatever its environment.
 second_start_raises() {   # what, then the command that starts the program
     local what=$1; shift
     xdotool windowminimize "$window"
     sleep 0.5
+    # A FIFO at its settings file would hang a start that wrote settings.
     rm -rf "$work/second"
+    mkdir -p "$work/second/VelkAudioWorks/ORV"
+    mkfifo "$work/second/VelkAudioWorks/ORV/ORV.conf"
     ORVANE_PLIX_SETTINGS_DIR="$work/second" timeout 20 "$@" > "$work/second.out" \
         || fail "the second start ($what) ended with $?"
     sleep 0.5
     count=$(windows_titled | wc -l)
     [ "$count" = "1" ] || fail "$count windows after the second start ($what)"
-    [ -f "$work/second/VelkAudioWorks/ORV/ORV.conf" ] || fail "the second start ($what) wrote no settings into its folder"
+    [ -p "$work/second/VelkAudioWorks/ORV/ORV.conf" ] && [ "$(find "$work/second" -mindepth 1 | wc -l)" = "3" ] \
+        || fail "the second start ($what) wrote settings of its own: $(find "$work/second" -mindepth 1)"
     active=$(xdotool getactivewindow 2>/dev/null || echo none)
     [ "$active" = "$window" ] || fail "the running window did not come to the front on the second start ($what) (active: $active)"
 }
