@@ -1,5 +1,7 @@
 #include "app/AddressHolder.h"
 
+#include "common/ScopedDescriptor.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -13,15 +15,6 @@
 
 namespace
 {
-    /** Closes the handle when it goes. */
-    struct Handle
-    {
-        explicit Handle (int h) : value (h) {}
-        ~Handle() { if (value >= 0) ::close (value); }
-
-        const int value;
-    };
-
     constexpr size_t align (size_t size) { return (size + NLMSG_ALIGNTO - 1) & ~(size_t) (NLMSG_ALIGNTO - 1); }
 
     /** The user id in one socket's report when it is bound to `name`. */
@@ -66,14 +59,14 @@ namespace
 
 std::optional<uid_t> findAddressHolder (const InstanceAddress& address)
 {
-    const Handle diagnostics (::socket (AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    const ScopedDescriptor diagnostics (::socket (AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
 
-    if (diagnostics.value < 0)
+    if (diagnostics.get() < 0)
         return {};
 
     // The system answers at once; this only keeps a broken answer from blocking the start.
     const timeval patience { 1, 0 };
-    ::setsockopt (diagnostics.value, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof (patience));
+    ::setsockopt (diagnostics.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof (patience));
 
     // Every bound socket that listens or is not connected, with its name and owner.
     struct
@@ -92,7 +85,7 @@ std::optional<uid_t> findAddressHolder (const InstanceAddress& address)
     sockaddr_nl kernel {};
     kernel.nl_family = AF_NETLINK;
 
-    if (::sendto (diagnostics.value, &query, sizeof (query), 0, reinterpret_cast<const sockaddr*> (&kernel), sizeof (kernel)) != (ssize_t) sizeof (query))
+    if (::sendto (diagnostics.get(), &query, sizeof (query), 0, reinterpret_cast<const sockaddr*> (&kernel), sizeof (kernel)) != (ssize_t) sizeof (query))
         return {};
 
     const auto* name = address.address.sun_path;
@@ -102,7 +95,7 @@ std::optional<uid_t> findAddressHolder (const InstanceAddress& address)
 
     for (;;)
     {
-        const auto received = ::recv (diagnostics.value, buffer, sizeof (buffer), 0);
+        const auto received = ::recv (diagnostics.get(), buffer, sizeof (buffer), 0);
 
         if (received < 0 && errno == EINTR)
             continue;
