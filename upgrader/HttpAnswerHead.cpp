@@ -95,20 +95,23 @@ void AnswerHead::take (const char* line, size_t size)
         return;
     }
 
+    // libcurl ends a head at any line that begins with CR or LF; only the blank line ends it well.
+    if (text.front() == '\r' || text.front() == '\n')
+    {
+        wellFormed = wellFormed && ! atStatusLine && (text == "\r\n" || text == "\n");
+        complete = true;
+        return;
+    }
+
     text.remove_suffix (1);
 
-    if (! text.empty() && text.back() == '\r')
+    if (text.back() == '\r')
         text.remove_suffix (1);
 
     if (std::any_of (text.begin(), text.end(), isControl))
         wellFormed = false;
 
-    if (text.empty())
-    {
-        wellFormed = wellFormed && ! atStatusLine;
-        complete = true;
-    }
-    else if (atStatusLine)
+    if (atStatusLine)
     {
         atStatusLine = false;
         wellFormed = wellFormed && isStatusLine (text);

@@ -207,6 +207,21 @@ namespace
         return data;
     }
 
+    juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> pieces)
+    {
+        juce::MemoryBlock all;
+
+        for (const auto& piece : pieces)
+            all.append (piece.getData(), piece.getSize());
+
+        return all;
+    }
+
+    juce::MemoryBlock bytesOf (const juce::String& text)
+    {
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
     /** The bytes as a chunked body: chunks of 1,000 bytes whose size lines carry the extension,
         the last chunk, then the trailer lines. */
     juce::MemoryBlock chunked (const juce::MemoryBlock& data, const juce::String& extension = {},
@@ -253,6 +268,7 @@ namespace
         {
             return Reply::withData (chunked (data)).framedBy (lines);
         };
+        const auto asSent = [] (const char* answer) { return Reply::asSent (bytesOf (answer)); };
 
         return {
             // Shapes that must keep working.
@@ -261,6 +277,8 @@ namespace
             { "LowerCaseName", whole ({ "content-length: 5000" }), Failure::none },
             { "ChunkedWithExtensionsAndTrailers", Reply::withData (chunked (image, ";name=value", { "X-Checksum: 1234" }))
                                                       .framedBy ({ "Transfer-Encoding: chunked", "Trailer: X-Checksum" }),
+              Failure::none },
+            { "LineFeedsOnly", Reply::asSent (joined ({ bytesOf ("HTTP/1.1 200 OK\nContent-Length: 5000\n\n"), image })),
               Failure::none },
             { "ChunkedInAnyCase", inChunks (image, { "Transfer-Encoding: Chunked" }), Failure::none },
             { "TwoEqualLengths", whole ({ "Content-Length: 5000", "Content-Length: 5000" }), Failure::none },
@@ -304,6 +322,28 @@ namespace
               Failure::badAnswer },
             { "ChunkedInHttp10", inChunks (image, { "Transfer-Encoding: chunked" }).withStatusLine ("HTTP/1.0 200 OK"),
               Failure::badAnswer },
+
+            // libcurl ends a head at any line that begins with a CR: the lines after it, and the
+            // blank line, become the body's start.
+            { "CarriageReturnLineAfterTheLength", whole ({ "Content-Length: 5000", "\rX-After-Cr: 1" }), Failure::badAnswer },
+            { "CarriageReturnLineBeforeTheLength", whole ({ "\rX-Before-Cr: 1", "Content-Length: 5000" }), Failure::badAnswer },
+            { "CarriageReturnLineThenTheClose", cut ({ "\rX-After-Cr: 1" }), Failure::badAnswer },
+            { "CarriageReturnLineHidingACoding", Reply::withData (image).framedBy ({ "\rX-After-Cr: 1" }).gzipped(),
+              Failure::badAnswer },
+            { "NotFoundInLowerCaseThenABareCarriageReturn", whole ({ "\r" }).withStatusLine ("http/1.1 404 Not Found"),
+              Failure::badAnswer },
+            { "CarriageReturnLineEndingTheAnswer", asSent ("HTTP/1.1 200 OK\r\n\rX-After-Cr: 1\r\n"), Failure::badAnswer },
+            { "CarriageReturnLineInAnInterimAnswer", Reply::withData (image).afterInterim ("HTTP/1.1 100 Continue\r\n\rX: 1\r\n"),
+              Failure::badAnswer },
+            // libcurl reads no head after a 101: what follows is another protocol's.
+            { "SwitchingProtocolsUnasked", Reply::withData (image).afterInterim ("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n"),
+              Failure::httpStatus },
+
+            // A head that the close ends before its blank line is no answer.
+            { "ClosedAfterTheStatusLine", asSent ("HTTP/1.1 200 OK\r\n"), Failure::brokenOff },
+            { "ClosedInsideAHeaderLine", asSent ("HTTP/1.1 200 OK\r\nContent-Le"), Failure::brokenOff },
+            { "ClosedAfterALength", asSent ("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n"), Failure::brokenOff },
+            { "ClosedAfterACarriageReturn", asSent ("HTTP/1.1 200 OK\r\nX-Note: a\r\n\r"), Failure::brokenOff },
         };
     }
 
@@ -424,6 +464,21 @@ namespace
         const auto gone = HttpFetch::probe (juce::URL (server.getBaseAddress() + "gone"), limits());
         EXPECT_EQ (gone.failure, Failure::httpStatus);
         EXPECT_EQ (gone.status, 404);
+    }
+
+    TEST (HttpFetch, AProbeCountsOnlyAHeadReadToItsEnd)
+    {
+        LoopbackHttpServer server;
+        const auto crLine = Reply::withBody ("here").withHeader ("\rX-After-Cr: 1");
+        const auto closedInTheHead = Reply::asSent (bytesOf ("HTTP/1.1 200 OK\r\nX-Note: a\r\n"));
+
+        for (const auto& [reply, failure] : { std::pair (Reply::withBody ("here"), Failure::none),
+                                              std::pair (crLine, Failure::badAnswer),
+                                              std::pair (closedInTheHead, Failure::brokenOff) })
+        {
+            server.setReply ("/catalogue", reply);
+            EXPECT_EQ (HttpFetch::probe (juce::URL (server.getBaseAddress() + "catalogue"), limits()).failure, failure);
+        }
     }
 
     TEST (HttpFetch, OnlyWebAddressesAreRequested)
