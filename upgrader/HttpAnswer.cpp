@@ -31,9 +31,9 @@ bool Answer::takeHeadLine (const char* line, size_t size, const std::function<Li
     if (hasEnded())
         return false;
 
-    // Lines after the final head are a chunked body's trailers, which frame nothing.
+    // Chunks and their trailers come as they were sent, so nothing follows the final head here.
     if (headJudged)
-        return true;
+        return end (Failure::badAnswer);
 
     head.take (line, size);
     return ! head.isComplete() || judgeHead (readingOfLibcurl());
@@ -79,7 +79,11 @@ bool Answer::takeBody (const char* data, size_t size)
     if (! headJudged)
         return end (Failure::badAnswer);
 
-    body->append (data, size);
+    if (framing != AnswerHead::Framing::chunked)
+        body->append (data, size);
+    else if (! chunks.read (data, size, *body))
+        return end (Failure::badAnswer);
+
     return body->getSize() <= limits.maxBytes || end (Failure::tooLarge);
 }
 
@@ -99,6 +103,9 @@ juce::String Answer::getLocation() const
 
 bool Answer::isWhole() const
 {
+    if (framing == AnswerHead::Framing::chunked)
+        return chunks.isComplete();
+
     if (framing == AnswerHead::Framing::byLength)
         return (juce::int64) body->getSize() == head.getContentLength();
 

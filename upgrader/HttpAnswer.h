@@ -1,6 +1,7 @@
 #pragma once
 
 #include "upgrader/HttpAnswerHead.h"
+#include "upgrader/HttpChunkedBody.h"
 #include "upgrader/HttpFetch.h"
 
 #include <functional>
@@ -12,9 +13,10 @@ namespace HttpFetch
 /** One answer as libcurl receives it, judged as it comes: its heads, its body and its end.
 
     No byte counts without a judged head. Body bytes are taken only once the final head has been
-    read to the line that ends it for libcurl and judged (`AnswerHead`). A transfer that libcurl
-    ends well counts only when such a head stands behind it and the body is whole by that head.
-    One that ends before its head was judged is broken off.
+    read to the line that ends it for libcurl and judged (`AnswerHead`); chunks come as they were
+    sent and are read strictly (`ChunkedBody`). A transfer that libcurl ends well counts only
+    when such a head stands behind it and the body is whole by that head: as long as its length,
+    or up to the end of its last chunk. One that ends before its head was judged is broken off.
 */
 class Answer final
 {
@@ -63,6 +65,7 @@ private:
     AnswerHead head;
     bool headJudged = false;
     AnswerHead::Framing framing = AnswerHead::Framing::unreadable;
+    ChunkedBody chunks;
     std::optional<Failure> ending;
 
     JUCE_DECLARE_NON_COPYABLE (Answer)

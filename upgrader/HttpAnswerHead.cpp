@@ -1,9 +1,10 @@
 #include "upgrader/HttpAnswerHead.h"
 
+#include "upgrader/HttpSyntax.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -12,29 +13,9 @@ namespace HttpFetch
 
 namespace
 {
-    bool isBlank (char c) noexcept
-    {
-        return c == ' ' || c == '\t';
-    }
-
-    /** A control character other than the tab: none may stand in a line of a head (a lone CR
-        among them, which one reader takes for a line end and another for part of the value). */
-    bool isControl (char c) noexcept
-    {
-        const auto byte = (unsigned char) c;
-        return (byte < 0x20 && c != '\t') || byte == 0x7f;
-    }
-
     bool isDigit (char c) noexcept
     {
         return c >= '0' && c <= '9';
-    }
-
-    /** A character of a token, the only thing a header name may be made of. */
-    bool isTokenChar (char c) noexcept
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit (c)
-            || (c != 0 && std::strchr ("!#$%&'*+-.^_`|~", c) != nullptr);
     }
 
     std::string_view trimmed (std::string_view text)
@@ -131,17 +112,14 @@ void AnswerHead::startNext()
 
 void AnswerHead::takeField (std::string_view line)
 {
-    // "name: value", the name a token: a blank before the colon or at the start of the line (a
-    // folded line) makes a header that libcurl does not take and a strict reader does.
-    const auto colon = line.find (':');
-    const auto name = line.substr (0, colon);
-
-    if (colon == std::string_view::npos || name.empty() || ! std::all_of (name.begin(), name.end(), isTokenChar))
+    if (! isFieldLine (line))
     {
         wellFormed = false;
         return;
     }
 
+    const auto colon = line.find (':');
+    const auto name = line.substr (0, colon);
     const auto value = trimmed (line.substr (colon + 1));
 
     if (isNamed (name, "Content-Length"))

@@ -271,6 +271,8 @@ private:
             // connection speaks, so a claimed HTTP/2 could not be told from a real one (which
             // frames its bodies itself). Only HTTP/1.1 is asked for, and its heads are judged.
             && curl_easy_setopt (easy, CURLOPT_HTTP_VERSION, (long) CURL_HTTP_VERSION_1_1) == CURLE_OK
+            // Chunks come as they were sent, to be read by a strict reader of their framing.
+            && curl_easy_setopt (easy, CURLOPT_HTTP_TRANSFER_DECODING, 0L) == CURLE_OK
             && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
             && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
             // A transfer stopped while the host name is still being looked up does not wait for it.

@@ -17,8 +17,9 @@
     was sent (no content or transfer coding other than identity and chunked; none is asked for),
     and, when the caller says so, only when its end was told by the answer itself (a
     Content-Length or chunks) rather than by the close of the connection. Requests speak
-    HTTP/1.1, and an answer whose head libcurl and a strict reader could frame differently is
-    refused (see `AnswerHead`); a whole body is exactly as long as its head announced.
+    HTTP/1.1, and an answer whose head or chunks libcurl and a strict reader could frame
+    differently is refused (see `AnswerHead` and `ChunkedBody`); a whole body is exactly as long
+    as its head announced, or ends with its last chunk.
 
     No request goes to an address with user information, in any form. Redirects are followed by
     hand, judged by the scheme, host and port that libcurl would connect to: an https address may
@@ -35,7 +36,7 @@ namespace HttpFetch
         badAddress,        ///< not an http or https address with a host and without user information
         noConnection,      ///< refused, unresolved, or closed before any answer
         secureConnection,  ///< the TLS handshake or the server's certificate failed
-        badAnswer,         ///< not an HTTP/1.x answer, or one whose head could be read two ways
+        badAnswer,         ///< not an HTTP/1.x answer, or one whose head or chunks could be read two ways
         brokenOff,         ///< the answer ended before it was complete, its head included
         timedOut,          ///< a pause longer than the time-out, or past the deadline
         httpStatus,        ///< a status that does not count (a redirect that was not followed among them)
