@@ -4,12 +4,12 @@
 
 /** Downloads a firmware image to a file on a thread of its own, so the caller's message loop
     keeps running. Each connection has a time-out, the whole download a deadline (the pauses
-    between attempts included). Only a whole image counts: a 200 answer whose body is sent as it
-    is (no coding) and whose end the answer tells (a Content-Length, chunks, or HTTP/2), received
-    to that end and no larger than the largest image. A refused or dropped connection, a transfer
-    broken off and a server error (500 to 599) are tried again, up to three attempts in all;
-    anything else is final. On failure the file is removed. Destroying a download stops its
-    transfer at once.
+    between attempts included). Only a whole image counts: a 200 answer with a head read to its
+    end, whose body is sent as it is (no coding) and whose end the answer tells (a Content-Length
+    or chunks), received to that end and no larger than the largest image. A refused or dropped
+    connection, a transfer broken off (in its head too) and a server error (500 to 599) are tried
+    again, up to three attempts in all; anything else is final. On failure the file is removed.
+    Destroying a download stops its transfer at once.
 */
 class FirmwareDownload final
 {

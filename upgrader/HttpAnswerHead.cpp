@@ -1,9 +1,10 @@
 #include "upgrader/HttpAnswerHead.h"
 
+#include "upgrader/HttpSyntax.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -12,29 +13,9 @@ namespace HttpFetch
 
 namespace
 {
-    bool isBlank (char c) noexcept
-    {
-        return c == ' ' || c == '\t';
-    }
-
-    /** A control character other than the tab: none may stand in a line of a head (a lone CR
-        among them, which one reader takes for a line end and another for part of the value). */
-    bool isControl (char c) noexcept
-    {
-        const auto byte = (unsigned char) c;
-        return (byte < 0x20 && c != '\t') || byte == 0x7f;
-    }
-
     bool isDigit (char c) noexcept
     {
         return c >= '0' && c <= '9';
-    }
-
-    /** A character of a token, the only thing a header name may be made of. */
-    bool isTokenChar (char c) noexcept
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit (c)
-            || (c != 0 && std::strchr ("!#$%&'*+-.^_`|~", c) != nullptr);
     }
 
     std::string_view trimmed (std::string_view text)
@@ -95,20 +76,23 @@ void AnswerHead::take (const char* line, size_t size)
         return;
     }
 
+    // libcurl ends a head at any line that begins with CR or LF; only the blank line ends it well.
+    if (text.front() == '\r' || text.front() == '\n')
+    {
+        wellFormed = wellFormed && ! atStatusLine && (text == "\r\n" || text == "\n");
+        complete = true;
+        return;
+    }
+
     text.remove_suffix (1);
 
-    if (! text.empty() && text.back() == '\r')
+    if (text.back() == '\r')
         text.remove_suffix (1);
 
     if (std::any_of (text.begin(), text.end(), isControl))
         wellFormed = false;
 
-    if (text.empty())
-    {
-        wellFormed = wellFormed && ! atStatusLine;
-        complete = true;
-    }
-    else if (atStatusLine)
+    if (atStatusLine)
     {
         atStatusLine = false;
         wellFormed = wellFormed && isStatusLine (text);
@@ -128,17 +112,14 @@ void AnswerHead::startNext()
 
 void AnswerHead::takeField (std::string_view line)
 {
-    // "name: value", the name a token: a blank before the colon or at the start of the line (a
-    // folded line) makes a header that libcurl does not take and a strict reader does.
-    const auto colon = line.find (':');
-    const auto name = line.substr (0, colon);
-
-    if (colon == std::string_view::npos || name.empty() || ! std::all_of (name.begin(), name.end(), isTokenChar))
+    if (! isFieldLine (line))
     {
         wellFormed = false;
         return;
     }
 
+    const auto colon = line.find (':');
+    const auto name = line.substr (0, colon);
     const auto value = trimmed (line.substr (colon + 1));
 
     if (isNamed (name, "Content-Length"))

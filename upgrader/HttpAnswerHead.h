@@ -15,7 +15,8 @@ namespace HttpFetch
     at once. A head that a strict reader (the HTTP/1.1 standard's) could frame otherwise than
     libcurl would make the body mean two things, so such a head is judged `unreadable` and
     nothing of it is taken: any line that is not a status line or "name: value" with a token for
-    its name (a blank before the colon, a folded line, a control character), lengths that differ
+    its name (a blank before the colon, a folded line, a control character), a line that begins
+    with CR or LF but is not the blank line (libcurl ends the head there), lengths that differ
     or are not all digits, and transfer codings other than one "chunked" in an HTTP/1.1 answer
     without a length. What libcurl itself established (the version, the length it holds the body
     to) is taken from libcurl and must agree with this reading.
@@ -26,10 +27,10 @@ public:
     AnswerHead() = default;
 
     /** Takes one line of the head, its line end included. The first line of a head is its status
-        line; a blank line ends the head. */
+        line; a line that begins with CR or LF ends the head, as it does for libcurl. */
     void take (const char* line, size_t size);
 
-    /** Whether the blank line that ends the head has arrived. */
+    /** Whether the line that ends the head has arrived. */
     bool isComplete() const noexcept                { return complete; }
 
     /** Begins the head of the next answer, after an interim (1xx) one: nothing of the interim

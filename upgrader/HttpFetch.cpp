@@ -1,6 +1,6 @@
 #include "upgrader/HttpFetch.h"
 
-#include "upgrader/HttpAnswerHead.h"
+#include "upgrader/HttpAnswer.h"
 
 #include <curl/curl.h>
 
@@ -86,19 +86,6 @@ namespace
     bool isRedirectStatus (int status) noexcept
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    }
-
-    /** What a probe counts as success. */
-    bool isSuccessStatus (int status) noexcept
-    {
-        return status >= 200 && status <= 299;
-    }
-
-    /** The one status whose body is the whole resource: a 206 holds a part of it, and the other
-        2xx answers hold no body or another one. */
-    bool isWholeBodyStatus (int status) noexcept
-    {
-        return status == 200;
     }
 
     bool isSecureConnectionFailure (CURLcode code) noexcept
@@ -210,7 +197,7 @@ class Transfer final
 public:
     /** `body` null: ends once the status has arrived. */
     Transfer (const Limits& requestLimits, juce::MemoryBlock* bodyToFill, Cancellation* requestCancellation)
-        : limits (requestLimits), body (bodyToFill), cancellation (requestCancellation)
+        : limits (requestLimits), cancellation (requestCancellation), answer (requestLimits, bodyToFill)
     {
         initialiseLibcurl();
         easy = curl_easy_init();
@@ -252,40 +239,25 @@ public:
         if (easy == nullptr || multi == nullptr || ! setOptions())
             return { Failure::noConnection, 0 };
 
-        if (body != nullptr)
-            body->reset();
-
         lastActivity = Clock::now();
         const auto ended = perform();
-
         const auto status = currentStatus();
-        const auto counts = body != nullptr ? isWholeBodyStatus (status) : isSuccessStatus (status);
-        const Outcome answered { counts ? Failure::none : Failure::httpStatus, status };
 
         if (isRedirectStatus (status))
-            redirect = resolve (head.getLocation());
+            redirect = resolve (answer.getLocation());
 
-        switch (stop)
-        {
-            case Stop::answered:       return answered;
-            case Stop::unreadableHead: return { Failure::badAnswer, status };
-            case Stop::encoded:        return { Failure::encoded, status };
-            case Stop::unknownLength:  return { Failure::unknownLength, status };
-            case Stop::tooLarge:       return { Failure::tooLarge, status };
-            case Stop::timedOut:       return { Failure::timedOut, status };
-            case Stop::cancelled:      return { Failure::cancelled, status };
-            case Stop::none:           break;
-        }
+        if (stop != Stop::none)
+            return { stop == Stop::timedOut ? Failure::timedOut : Failure::cancelled, status };
 
-        if (ended == CURLE_OK)
-            return keptTheAnnouncedLength() ? answered : Outcome { Failure::brokenOff, status };
+        if (answer.hasEnded() || ended == CURLE_OK)
+            return { answer.judge(), status };
 
-        return { failureOf (ended, answered.status != 0), answered.status };
+        return { failureOf (ended, status != 0), status };
     }
 
 private:
-    /** Why the transfer was ended before libcurl finished it. */
-    enum class Stop { none, answered, unreadableHead, encoded, unknownLength, tooLarge, timedOut, cancelled };
+    /** Why this side ended the transfer while it waited. */
+    enum class Stop { none, timedOut, cancelled };
 
     bool setOptions()
     {
@@ -299,6 +271,8 @@ private:
             // connection speaks, so a claimed HTTP/2 could not be told from a real one (which
             // frames its bodies itself). Only HTTP/1.1 is asked for, and its heads are judged.
             && curl_easy_setopt (easy, CURLOPT_HTTP_VERSION, (long) CURL_HTTP_VERSION_1_1) == CURLE_OK
+            // Chunks come as they were sent, to be read by a strict reader of their framing.
+            && curl_easy_setopt (easy, CURLOPT_HTTP_TRANSFER_DECODING, 0L) == CURLE_OK
             && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
             && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
             // A transfer stopped while the host name is still being looked up does not wait for it.
@@ -321,7 +295,7 @@ private:
             if (curl_multi_perform (multi, &running) != CURLM_OK)
                 return CURLE_FAILED_INIT;
 
-            if (stop != Stop::none)
+            if (stop != Stop::none || answer.hasEnded())
                 return CURLE_ABORTED_BY_CALLBACK;
 
             if (running == 0)
@@ -381,50 +355,16 @@ private:
         return (int) status;
     }
 
-    /** How the final answer's body ends, by this reading of its head and libcurl's together. */
-    AnswerHead::Framing framing() const
+    /** What libcurl read of the head that has just ended. */
+    Answer::LibcurlReading readingOfLibcurl() const
     {
         long version = CURL_HTTP_VERSION_NONE;
         curl_easy_getinfo (easy, CURLINFO_HTTP_VERSION, &version);
 
-        // The length libcurl holds the body to; -1 when it has none.
         curl_off_t length = -1;
         curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
 
-        return head.framing (version, (juce::int64) length);
-    }
-
-    /** At the blank line that ends a head: whether the transfer goes on (`stop` says why not). */
-    bool continuesAfterHead()
-    {
-        const auto status = currentStatus();
-
-        if (status < 200)
-        {
-            head.startNext(); // an interim answer; the final one follows
-            return true;
-        }
-
-        finalHeadTaken = true;
-        const auto bodyFraming = framing();
-
-        if (bodyFraming == AnswerHead::Framing::unreadable)
-            stop = Stop::unreadableHead;
-        else if (body == nullptr || ! isWholeBodyStatus (status))
-            stop = Stop::answered;
-        else if (bodyFraming == AnswerHead::Framing::encoded)
-            stop = Stop::encoded;
-        else if (limits.needsKnownLength && bodyFraming == AnswerHead::Framing::byClose)
-            stop = Stop::unknownLength;
-
-        return stop == Stop::none;
-    }
-
-    /** Whether a whole body is exactly as long as its head announced, when it announced a length. */
-    bool keptTheAnnouncedLength() const
-    {
-        const auto length = head.getContentLength();
-        return body == nullptr || ! isWholeBodyStatus (currentStatus()) || length < 0 || (juce::int64) body->getSize() == length;
+        return { currentStatus(), version, (juce::int64) length };
     }
 
     static size_t onHeader (char* data, size_t size, size_t count, void* userData)
@@ -433,16 +373,7 @@ private:
         const auto bytes = size * count;
         transfer.lastActivity = Clock::now();
 
-        // Lines after the final head are a chunked body's trailers, which frame nothing.
-        if (transfer.finalHeadTaken)
-            return bytes;
-
-        transfer.head.take (data, bytes);
-
-        if (transfer.head.isComplete())
-            return transfer.continuesAfterHead() ? bytes : 0;
-
-        return bytes;
+        return transfer.answer.takeHeadLine (data, bytes, [&transfer] { return transfer.readingOfLibcurl(); }) ? bytes : 0;
     }
 
     static size_t onBody (char* data, size_t size, size_t count, void* userData)
@@ -451,24 +382,10 @@ private:
         const auto bytes = size * count;
         transfer.lastActivity = Clock::now();
 
-        if (transfer.body == nullptr)
-        {
-            transfer.stop = Stop::answered;
-            return CURL_WRITEFUNC_ERROR;
-        }
-
-        if (transfer.body->getSize() + bytes > transfer.limits.maxBytes)
-        {
-            transfer.stop = Stop::tooLarge;
-            return CURL_WRITEFUNC_ERROR;
-        }
-
-        transfer.body->append (data, bytes);
-        return bytes;
+        return transfer.answer.takeBody (data, bytes) ? bytes : CURL_WRITEFUNC_ERROR;
     }
 
     const Limits& limits;
-    juce::MemoryBlock* const body;
     Cancellation* const cancellation;
 
     /** Outlives the handles, which use it until they are cleaned up. */
@@ -477,9 +394,7 @@ private:
     CURLM* multi = nullptr;
     Clock::time_point lastActivity;
     Stop stop = Stop::none;
-    /** The head of the answer being received (the final one, once interim ones have passed). */
-    AnswerHead head;
-    bool finalHeadTaken = false;
+    Answer answer;
 
     JUCE_DECLARE_NON_COPYABLE (Transfer)
 };

@@ -11,13 +11,15 @@
     Every request has a time-out for the connection and for every pause in the transfer, and one
     deadline for the whole request, redirects included; both are checked while a read waits, so a
     server that trickles its answer cannot hold a request beyond them. Another thread can stop a
-    request at once through its `Cancellation`. A transfer counts only when it ended cleanly:
-    a body cut short, with or without a length, is a failure. A body counts only from a 200
-    answer, as it was sent (no content or transfer coding other than identity and chunked; none
-    is asked for), and, when the caller says so, only when its end was told by the answer itself
-    (a Content-Length or chunks) rather than by the close of the connection. Requests speak
-    HTTP/1.1, and an answer whose head libcurl and a strict reader could frame differently is
-    refused (see `AnswerHead`); a whole body is exactly as long as its head announced.
+    request at once through its `Cancellation`. A transfer counts only when it ended cleanly
+    and a head read to its end and judged stands behind it (see `Answer`): a head or a body cut
+    short, with or without a length, is a failure. A body counts only from a 200 answer, as it
+    was sent (no content or transfer coding other than identity and chunked; none is asked for),
+    and, when the caller says so, only when its end was told by the answer itself (a
+    Content-Length or chunks) rather than by the close of the connection. Requests speak
+    HTTP/1.1, and an answer whose head or chunks libcurl and a strict reader could frame
+    differently is refused (see `AnswerHead` and `ChunkedBody`); a whole body is exactly as long
+    as its head announced, or ends with its last chunk.
 
     No request goes to an address with user information, in any form. Redirects are followed by
     hand, judged by the scheme, host and port that libcurl would connect to: an https address may
@@ -34,8 +36,8 @@ namespace HttpFetch
         badAddress,        ///< not an http or https address with a host and without user information
         noConnection,      ///< refused, unresolved, or closed before any answer
         secureConnection,  ///< the TLS handshake or the server's certificate failed
-        badAnswer,         ///< not an HTTP/1.x answer, or one whose head could be read two ways
-        brokenOff,         ///< the answer ended before it was complete
+        badAnswer,         ///< not an HTTP/1.x answer, or one whose head or chunks could be read two ways
+        brokenOff,         ///< the answer ended before it was complete, its head included
         timedOut,          ///< a pause longer than the time-out, or past the deadline
         httpStatus,        ///< a status that does not count (a redirect that was not followed among them)
         encoded,           ///< a body in a coding that was not asked for

@@ -100,6 +100,13 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::hungUp()
     return reply;
 }
 
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::asSent (const juce::MemoryBlock& answer)
+{
+    Reply reply;
+    reply.verbatim = answer;
+    return reply;
+}
+
 LoopbackHttpServer::Reply LoopbackHttpServer::Reply::cutAfter (size_t bytes, Ending howItEnds) const
 {
     auto reply = *this;
@@ -341,6 +348,12 @@ void LoopbackHttpServer::serve (std::unique_ptr<juce::StreamingSocket> connectio
 
     if (reply.delayMs > 0 && ! pause (reply.delayMs))
         return;
+
+    if (! reply.verbatim.isEmpty())
+    {
+        writeAll (*connection, reply.verbatim.getData(), reply.verbatim.getSize());
+        return;
+    }
 
     juce::String headers (reply.interim);
     headers << (reply.statusLine.isNotEmpty() ? reply.statusLine

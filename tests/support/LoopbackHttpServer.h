@@ -12,8 +12,8 @@
 /** A small HTTP/1.1 server on a loopback address (127.0.0.1 unless told otherwise; a free port,
     so parallel tests do not meet) that answers GET requests from a script: per path a status, a
     body (with a length, chunked or ended by the close; at once or trickled), extra headers, an
-    interim answer before the final one, a status line of its own, a delay, a redirect, a stall or
-    an answer cut short. It logs the path of every request it receives, in order. Each connection
+    interim answer before the final one, a status line of its own, a delay, a redirect, a stall,
+    an answer cut short or one given byte for byte. It logs the path of every request it receives, in order. Each connection
     is served on its own thread, so a stalled one does not hold up the others.
 */
 class LoopbackHttpServer final
@@ -44,6 +44,8 @@ public:
         juce::String interim;
         /** Body bytes per second; 0 sends the body at once. */
         int bytesPerSecond = 0;
+        /** Sent in place of the whole answer, head and body, when not empty. */
+        juce::MemoryBlock verbatim;
 
         /** How the answer ends: whole, or after `bytesBeforeCut` bytes of the body (a chunked
             body without its final empty chunk) followed by a closed or a silent connection. */
@@ -56,6 +58,8 @@ public:
         static Reply redirectTo (const juce::String& location, int status = 301);
         static Reply stalled();
         static Reply hungUp();
+        /** These bytes as the whole answer, head included, then the close. */
+        static Reply asSent (const juce::MemoryBlock& answer);
 
         /** This answer cut after `bytes` bytes of its body. */
         Reply cutAfter (size_t bytes, Ending howItEnds) const;

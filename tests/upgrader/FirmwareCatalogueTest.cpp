@@ -146,6 +146,9 @@ namespace
                                       .withHeader ("Content-Length: " + juce::String (threeEntries.getNumBytesAsUTF8())) },
               connectionError.toRawUTF8(), 2 },
             { "GarbledStatusLine", { ok.withStatusLine ("HTTP/1.1 2OO OK") }, unavailable.toRawUTF8(), 3 },
+            // libcurl ends the head at the CR line and keeps a shifted document.
+            { "CarriageReturnLineInTheHead", { ok.withHeader ("\rX-After-Cr: 1") }, unavailable.toRawUTF8(), 3 },
+            { "CarriageReturnLineInTheDocumentsHead", { ok, ok.withHeader ("\rX-After-Cr: 1") }, connectionError.toRawUTF8(), 2 },
             { "Status999", { ok.withStatus (999) }, unavailable.toRawUTF8(), 3 },
         };
     }

@@ -46,6 +46,7 @@ namespace
             { "NotFoundIsFinal", { Reply::withBody ("<html>not here</html>", 404) }, false, 1 },
             { "ServerErrorIsTriedAgain", { Reply::withBody ("busy", 503), image }, true, 2 },
             { "DroppedConnectionIsTriedAgain", { Reply::hungUp(), image }, true, 2 },
+            { "HeadBrokenOffIsTriedAgain", { Reply::asSent (juce::MemoryBlock ("HTTP/1.1 200 OK\r\n", 17)), image }, true, 2 },
             { "BodyBrokenOffIsTriedAgain", { image.cutAfter (500, Ending::cutAndClose), image }, true, 2 },
             { "ChunkedBodyBrokenOffIsTriedAgain", { chunkedImage.cutAfter (20000, Ending::cutAndClose), chunkedImage }, true, 2 },
             { "ChunkedBodyBrokenOffThreeTimes", { chunkedImage.cutAfter (20000, Ending::cutAndClose) }, false, 3 },

@@ -207,28 +207,50 @@ namespace
         return data;
     }
 
-    /** The bytes as a chunked body: chunks of 1,000 bytes whose size lines carry the extension,
-        the last chunk, then the trailer lines. */
-    juce::MemoryBlock chunked (const juce::MemoryBlock& data, const juce::String& extension = {},
-                               const juce::StringArray& trailers = {})
+    juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> pieces)
+    {
+        juce::MemoryBlock all;
+
+        for (const auto& piece : pieces)
+            all.append (piece.getData(), piece.getSize());
+
+        return all;
+    }
+
+    juce::MemoryBlock bytesOf (const juce::String& text)
+    {
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    /** The bytes as chunks of 1,000 bytes, without the last chunk: each size in hex followed by
+        `afterSize` (the line end, an extension before it), each chunk's data by `afterData`. */
+    juce::MemoryBlock chunksOf (const juce::MemoryBlock& data, const juce::String& afterSize = "\r\n",
+                                const juce::String& afterData = "\r\n")
     {
         juce::MemoryOutputStream out;
 
         for (size_t sent = 0; sent < data.getSize(); sent += 1000)
         {
             const auto size = juce::jmin ((size_t) 1000, data.getSize() - sent);
-            out << juce::String::toHexString ((int) size) << extension << "\r\n";
+            out << juce::String::toHexString ((int) size) << afterSize;
             out.write (static_cast<const char*> (data.getData()) + sent, size);
-            out << "\r\n";
+            out << afterData;
         }
 
-        out << "0" << extension << "\r\n";
+        return out.getMemoryBlock();
+    }
+
+    /** The bytes as a whole chunked body: their chunks, the last chunk with the same size line
+        end, the trailer lines, and the blank line. */
+    juce::MemoryBlock chunked (const juce::MemoryBlock& data, const juce::String& afterSize = "\r\n",
+                               const juce::StringArray& trailers = {})
+    {
+        auto ending = "0" + afterSize;
 
         for (const auto& line : trailers)
-            out << line << "\r\n";
+            ending << line << "\r\n";
 
-        out << "\r\n";
-        return out.getMemoryBlock();
+        return joined ({ chunksOf (data, afterSize), bytesOf (ending + "\r\n") });
     }
 
     struct HeadCase
@@ -241,8 +263,9 @@ namespace
 
     void PrintTo (const HeadCase& c, std::ostream* os)   { *os << c.name; }
 
-    /** Heads that libcurl and a strict reader could frame differently, beside shapes that both
-        frame alike. The image is 5,000 bytes; a cut server sends its first 3,000 and closes. */
+    /** Heads and chunks that libcurl and a strict reader could frame differently, beside shapes
+        that both frame alike. The image is 5,000 bytes; a cut server sends its first 3,000 and
+        closes. */
     std::vector<HeadCase> headCases()
     {
         const auto image = patternOfSize (5000);
@@ -253,14 +276,26 @@ namespace
         {
             return Reply::withData (chunked (data)).framedBy (lines);
         };
+        const auto chunks = [] (const juce::MemoryBlock& body)
+        {
+            return Reply::withData (body).framedBy ({ "Transfer-Encoding: chunked" });
+        };
+        const auto rest = juce::MemoryBlock (image.begin() + 3000, 2000);
+        const auto asSent = [] (const char* answer) { return Reply::asSent (bytesOf (answer)); };
+        const auto withATrailer = chunked (image, "\r\n", { "X-Checksum: 1234" });
 
         return {
             // Shapes that must keep working.
             { "PlainLength", Reply::withData (image), Failure::none },
             { "LengthWithBlanksAround", whole ({ "Content-Length: \t5000 " }), Failure::none },
             { "LowerCaseName", whole ({ "content-length: 5000" }), Failure::none },
-            { "ChunkedWithExtensionsAndTrailers", Reply::withData (chunked (image, ";name=value", { "X-Checksum: 1234" }))
+            { "ChunkedWithExtensionsAndTrailers", Reply::withData (chunked (image, ";name=value\r\n", { "X-Checksum: 1234" }))
                                                       .framedBy ({ "Transfer-Encoding: chunked", "Trailer: X-Checksum" }),
+              Failure::none },
+            { "ChunkExtensionsQuotedAndSpaced", chunks (chunked (image, " ; name = \"a \\\"b\\\"; c\" ;flag\r\n")), Failure::none },
+            { "ChunkSizeOfSixteenDigits", chunks (joined ({ bytesOf ("0000000000000"), chunked (image) })), Failure::none },
+            { "BytesAfterTheLastChunk", chunks (joined ({ chunked (image), bytesOf ("3\r\nabc\r\n0\r\n\r\n") })), Failure::none },
+            { "LineFeedsOnly", Reply::asSent (joined ({ bytesOf ("HTTP/1.1 200 OK\nContent-Length: 5000\n\n"), image })),
               Failure::none },
             { "ChunkedInAnyCase", inChunks (image, { "Transfer-Encoding: Chunked" }), Failure::none },
             { "TwoEqualLengths", whole ({ "Content-Length: 5000", "Content-Length: 5000" }), Failure::none },
@@ -304,6 +339,45 @@ namespace
               Failure::badAnswer },
             { "ChunkedInHttp10", inChunks (image, { "Transfer-Encoding: chunked" }).withStatusLine ("HTTP/1.0 200 OK"),
               Failure::badAnswer },
+
+            // libcurl ends a head at any line that begins with a CR: the lines after it, and the
+            // blank line, become the body's start.
+            { "CarriageReturnLineAfterTheLength", whole ({ "Content-Length: 5000", "\rX-After-Cr: 1" }), Failure::badAnswer },
+            { "CarriageReturnLineBeforeTheLength", whole ({ "\rX-Before-Cr: 1", "Content-Length: 5000" }), Failure::badAnswer },
+            { "CarriageReturnLineThenTheClose", cut ({ "\rX-After-Cr: 1" }), Failure::badAnswer },
+            { "CarriageReturnLineHidingACoding", Reply::withData (image).framedBy ({ "\rX-After-Cr: 1" }).gzipped(),
+              Failure::badAnswer },
+            { "NotFoundInLowerCaseThenABareCarriageReturn", whole ({ "\r" }).withStatusLine ("http/1.1 404 Not Found"),
+              Failure::badAnswer },
+            { "CarriageReturnLineEndingTheAnswer", asSent ("HTTP/1.1 200 OK\r\n\rX-After-Cr: 1\r\n"), Failure::badAnswer },
+            { "CarriageReturnLineInAnInterimAnswer", Reply::withData (image).afterInterim ("HTTP/1.1 100 Continue\r\n\rX: 1\r\n"),
+              Failure::badAnswer },
+            // libcurl reads no head after a 101: what follows is another protocol's.
+            { "SwitchingProtocolsUnasked", Reply::withData (image).afterInterim ("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n"),
+              Failure::httpStatus },
+
+            // A head that the close ends before its blank line is no answer.
+            { "ClosedAfterTheStatusLine", asSent ("HTTP/1.1 200 OK\r\n"), Failure::brokenOff },
+            { "ClosedInsideAHeaderLine", asSent ("HTTP/1.1 200 OK\r\nContent-Le"), Failure::brokenOff },
+            { "ClosedAfterALength", asSent ("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n"), Failure::brokenOff },
+            { "ClosedAfterACarriageReturn", asSent ("HTTP/1.1 200 OK\r\nX-Note: a\r\n\r"), Failure::brokenOff },
+
+            // Chunk lines that libcurl skims: it reads a size's hex digits and skips the rest of
+            // the line, and takes a bare LF for a line end.
+            { "ChunkSizeWithJunk", chunks (joined ({ chunksOf (firstPart), bytesOf ("0 x\r\nX-After: 1\r\n\r\n"), chunked (rest) })),
+              Failure::badAnswer },
+            { "ChunkSizeWithASign", chunks (joined ({ bytesOf ("+"), chunked (image) })), Failure::badAnswer },
+            { "ChunkSizeEndedByABareLineFeed", chunks (chunked (image, "\n")), Failure::badAnswer },
+            { "ChunkDataEndedByABareLineFeed", chunks (joined ({ chunksOf (image, "\r\n", "\n"), bytesOf ("0\r\n\r\n") })),
+              Failure::badAnswer },
+            { "ChunkSizeOfSeventeenDigits", chunks (joined ({ bytesOf ("00000000000000"), chunked (image) })), Failure::badAnswer },
+            { "ChunkExtensionWithoutAName", chunks (chunked (image, ";=x\r\n")), Failure::badAnswer },
+            { "TrailerThatIsNoHeaderLine", chunks (chunked (image, "\r\n", { "not a header" })), Failure::badAnswer },
+            { "ClosedInsideChunkData", chunks (chunked (image)).cutAfter (2500, Reply::Ending::cutAndClose), Failure::brokenOff },
+            { "ClosedInsideTrailers", chunks (withATrailer).cutAfter (withATrailer.getSize() - 2, Reply::Ending::cutAndClose),
+              Failure::brokenOff },
+            { "ClosedBeforeTheLastLineFeed", chunks (withATrailer).cutAfter (withATrailer.getSize() - 1, Reply::Ending::cutAndClose),
+              Failure::brokenOff },
         };
     }
 
@@ -424,6 +498,21 @@ namespace
         const auto gone = HttpFetch::probe (juce::URL (server.getBaseAddress() + "gone"), limits());
         EXPECT_EQ (gone.failure, Failure::httpStatus);
         EXPECT_EQ (gone.status, 404);
+    }
+
+    TEST (HttpFetch, AProbeCountsOnlyAHeadReadToItsEnd)
+    {
+        LoopbackHttpServer server;
+        const auto crLine = Reply::withBody ("here").withHeader ("\rX-After-Cr: 1");
+        const auto closedInTheHead = Reply::asSent (bytesOf ("HTTP/1.1 200 OK\r\nX-Note: a\r\n"));
+
+        for (const auto& [reply, failure] : { std::pair (Reply::withBody ("here"), Failure::none),
+                                              std::pair (crLine, Failure::badAnswer),
+                                              std::pair (closedInTheHead, Failure::brokenOff) })
+        {
+            server.setReply ("/catalogue", reply);
+            EXPECT_EQ (HttpFetch::probe (juce::URL (server.getBaseAddress() + "catalogue"), limits()).failure, failure);
+        }
     }
 
     TEST (HttpFetch, OnlyWebAddressesAreRequested)

@@ -337,7 +337,12 @@ namespace
                                                         .cutAfter (3000, Reply::Ending::cutAndClose), 1 },
         FailedDownloadCase { "TwoLengths", Reply::withData (imageOfSize (5000))
                                                .framedBy ({ "Content-Length: 5000", "Content-Length: 3000" }), 1 },
-        FailedDownloadCase { "LengthWithJunk", Reply::withData (imageOfSize (5000)).framedBy ({ "Content-Length: 3000x" }), 1 }),
+        FailedDownloadCase { "LengthWithJunk", Reply::withData (imageOfSize (5000)).framedBy ({ "Content-Length: 3000x" }), 1 },
+        // libcurl ends the head at a line that begins with a CR, and would keep the rest shifted.
+        FailedDownloadCase { "CarriageReturnLineInTheHead", Reply::withData (imageOfSize (5000))
+                                                                .framedBy ({ "Content-Length: 5000", "\rX-After-Cr: 1" }), 1 },
+        // libcurl ends a transfer closed inside the head well, with nothing received.
+        FailedDownloadCase { "ClosedInsideTheHead", Reply::asSent (juce::MemoryBlock ("HTTP/1.1 200 OK\r\n", 17)), 3 }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     TEST_F (WizardUpgradeFailure, AFailedDownloadDoesNotSendThePreviousImageAgain)
