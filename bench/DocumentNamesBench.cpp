@@ -114,11 +114,17 @@ namespace
     void BM_MappingFileShapes (benchmark::State& state)
     {
         auto& model = benchmarkModel();
-        // Laid out as the program writes a mapping.
-        const auto [costly, plain] = documentsOf ((Shape) state.range (1),
-                                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                                                  "<map mode=\"Logic\" name=\"n\" btntogg=\"1\">\r\n  <controls>", 5, "\r\n    ",
-                                                  "\r\n  </controls>\r\n</map>\r\n", (size_t) state.range (0) * 1024);
+
+        // Laid out as the program writes a mapping, with a node per control (11 different names
+        // in all), the elements beside the controls.
+        std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<map mode=\"Logic\" name=\"n\" btntogg=\"1\">\r\n  <controls>";
+
+        for (int id = 1; id <= ControlId::numDocumentControls; ++id)
+            head += "\r\n    <control id=\"" + std::to_string (id) + "\" kind=\"" + controlKindOf (id).getName().toStdString()
+                    + "\" type=\"note\" chan=\"1\" value=\"0\"/>";
+
+        const auto [costly, plain] = documentsOf ((Shape) state.range (1), head + "\r\n  </controls>", 11, "\r\n  ",
+                                                  "\r\n</map>\r\n", (size_t) state.range (0) * 1024);
 
         juce::TemporaryFile costlyFile (".plix"), plainFile (".plix");
 

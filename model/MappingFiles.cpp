@@ -4,6 +4,7 @@
 #include "common/FileReplacing.h"
 #include "common/XmlGate.h"
 #include "model/MappingImage.h"
+#include "model/WholeMapping.h"
 
 namespace
 {
@@ -49,15 +50,19 @@ juce::Result Varnel::loadMapping (const juce::File& file)
     // The tree as the gate read it; text in the file has no place in a tree of properties.
     auto tree = XmlGate::readFile (file, XmlGate::mappingFile);
 
-    if (! tree.isValid())
+    // Only a whole mapping for one of the modes loads (see WholeMapping.h).
+    if (! tree.isValid() || ! namesAMode (tree))
         return juce::Result::fail ("Could not load mapping data");
 
     const MappingDocument document (tree);
     const auto mode = document.getCtMode();
 
-    // A mode text with blanks around it, only blanks or naming no mode is read as a mode; the tree
-    // takes that mode's own name so that it becomes the mode's map instead of a map no mode can find.
-    if (tree.hasProperty (Keys::mode) && tree[Keys::mode].toString() != mode.getName())
+    if (! makeWholeMapping (tree, impl->getDefaultMap (mode)))
+        return juce::Result::fail ("Could not load mapping data");
+
+    // A mode text with blanks around it or naming no mode is read as a mode; the tree takes that
+    // mode's own name so that it becomes the mode's map instead of a map no mode can find.
+    if (tree[Keys::mode].toString() != mode.getName())
         tree.setProperty (Keys::mode, mode.getName(), nullptr);
 
     // A file without the buttons' toggle has the default mapping's, which the map then holds too.

@@ -73,6 +73,7 @@ Varnel::Impl::Impl()
     : modes (Keys::modes)
 {
     createDefaultModes();
+    defaultModes = modes.createCopy();
     sharedSettingsKeeper = std::make_unique<SharedSettingsKeeper> (modes);
 }
 
@@ -105,6 +106,11 @@ juce::ValueTree Varnel::Impl::createDefaultMap (CtMode mode)
 juce::ValueTree Varnel::Impl::getModeMap (CtMode mode) const
 {
     return modes.getChildWithProperty (Keys::mode, mode.getName());
+}
+
+juce::ValueTree Varnel::Impl::getDefaultMap (CtMode mode) const
+{
+    return defaultModes.getChildWithProperty (Keys::mode, mode.getName());
 }
 
 void Varnel::Impl::setCurrentMode (CtMode mode)

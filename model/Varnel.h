@@ -42,6 +42,10 @@ public:
     /** The tree of mode mappings, for reading. */
     juce::ValueTree getModes() const;
 
+    /** Puts a ".plix" file's map in the place of its mode's and applies it to the image. Only a
+        whole mapping for one of the eight modes loads, a control's missing node taken from the
+        mode's default mapping (the rule is in WholeMapping.h); any other file fails with "Could
+        not load mapping data" and changes nothing. */
     juce::Result loadMapping (const juce::File& file);
     juce::Result saveMapping (const juce::File& file);
     juce::Result sendToDevice();

@@ -19,6 +19,8 @@ public:
 
     /** The first map whose "mode" is the mode's name, or an invalid tree. */
     juce::ValueTree getModeMap (CtMode mode) const;
+    /** The mode's map as the model built it, before any change. */
+    juce::ValueTree getDefaultMap (CtMode mode) const;
     void setCurrentMode (CtMode mode);
     void setButtonToggle (int value);
 
@@ -37,6 +39,8 @@ public:
     juce::String outputDeviceName;
     int productId = 101;
     juce::ValueTree modes;
+    /** A copy of `modes` as built: the default mappings that fill what a loaded file lacks. */
+    juce::ValueTree defaultModes;
     juce::ValueTree currentMap;
     CtMode currentMode { CtMode::cubase };
     std::unique_ptr<SharedSettingsKeeper> sharedSettingsKeeper;

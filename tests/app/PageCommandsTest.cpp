@@ -7,25 +7,6 @@ namespace
 {
     using PageCommands = PageFixture;
 
-    /** The text of the alert box on top of the modal stack, then closes it with its button. */
-    juce::String takeAlertText (int timeoutMs = 3000)
-    {
-        for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs; juce::Time::getMillisecondCounter() < end;)
-        {
-            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)))
-            {
-                const auto text = alert->getDescription();
-                findDescendant<juce::TextButton> (*alert)->triggerClick();
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-                return text;
-            }
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        }
-
-        return "<no box>";
-    }
-
     juce::DialogWindow* findDialog (const juce::String& title)
     {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)

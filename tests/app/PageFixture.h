@@ -106,6 +106,25 @@ protected:
         dispatch (100);
     }
 
+    /** The text of the alert box on top of the modal stack, then closes it with its button. */
+    static juce::String takeAlertText (int timeoutMs = 3000)
+    {
+        for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs; juce::Time::getMillisecondCounter() < end;)
+        {
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)))
+            {
+                const auto text = alert->getDescription();
+                findDescendant<juce::TextButton> (*alert)->triggerClick();
+                dispatch();
+                return text;
+            }
+
+            dispatch (20);
+        }
+
+        return "<no box>";
+    }
+
     SimulatedMidiSystem midi;
     std::unique_ptr<ContentComponent> pageHolder;
 };

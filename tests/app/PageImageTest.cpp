@@ -40,9 +40,9 @@ namespace
         payload[at + 2] = (Byte) number;
     }
 
-    void writeClockwise (std::array<Byte, payloadSize>& payload, int clockwiseChoice)
+    void writeClockwise (std::array<Byte, payloadSize>& payload, int id, int clockwiseChoice)
     {
-        const auto at = (size_t) (userTableAt + 5 * ControlId::jogWheel);
+        const auto at = (size_t) (userTableAt + 5 * id);
         payload[at + 3] = clockwiseChoice == 1 ? 0x80 : 0;
         payload[at + 4] = clockwiseChoice == 1 ? 0 : 0x80;
     }
@@ -157,7 +157,7 @@ namespace
                     writeRow (p, id, code, channel, number);
 
                     if (isJogWheel (id))
-                        writeClockwise (p, shown (fifthBox));
+                        writeClockwise (p, id, shown (fifthBox));
                     else if (isFader (id) && shown (fifthBox) == 0)
                         seen.flags |= HeaderFlag::faderInstant;
                     else if (id == 1 && shown (fifthBox) == 0)
@@ -165,24 +165,25 @@ namespace
                 }
             }
 
-            if (! userDefined)
+            // The rows the page does not show are the User Defined map's: every row outside that
+            // mode, and in it the rows of 18 and 19, which the panel never selects.
+            const MappingDocument userMap (model().getModes().getChildWithProperty (Keys::mode, CtMode (CtMode::userDefined).getName()));
+
+            for (int id = 1; id <= ControlId::fader; ++id)
             {
-                const auto userMap = model().getModes().getChildWithProperty (Keys::mode, CtMode (CtMode::userDefined).getName());
+                if (userDefined && id != 18 && id != 19)
+                    continue;
 
-                for (int id : selectableIds())
-                {
-                    const auto node = MappingDocument (userMap).getControlById (id);
+                const auto node = userMap.getControlById (id);
+                writeRow (p, id, msgTypeCode (MsgType::fromName (node[Keys::type].toString())), (int) node.getProperty (Keys::chan, 1) - 1,
+                          node.getProperty (Keys::value, 0));
 
-                    if (id <= ControlId::fader)
-                        writeRow (p, id, msgTypeCode (MsgType::fromName (node[Keys::type].toString())), (int) node[Keys::chan] - 1, node[Keys::value]);
-
-                    if (isJogWheel (id))
-                        writeClockwise (p, node[Keys::clockwise]);
-                }
-
-                if ((int) model().getCurrentMapping().getTree()[Keys::btntogg] == 0)
-                    seen.flags |= HeaderFlag::buttonToggleOn;
+                if (id == ControlId::jogWheel || id == 19)
+                    writeClockwise (p, id, node[Keys::clockwise]);
             }
+
+            if (! userDefined && (int) model().getCurrentMapping().getTree()[Keys::btntogg] == 0)
+                seen.flags |= HeaderFlag::buttonToggleOn;
 
             if (wasSelected != nullptr)
                 pageHolder->buttonClicked (wasSelected);
@@ -491,4 +492,201 @@ TEST_P (PageRoundTrip, GivesBackWhatThePageShowed)
 }
 
 INSTANTIATE_TEST_SUITE_P (Trips, PageRoundTrip, testing::ValuesIn (roundTrips),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+namespace
+{
+    /** A file made by hand: a mode's map as the program saves it, changed as a user might. */
+    struct HandMade
+    {
+        const char* name;
+        int mode;
+        std::function<void (juce::ValueTree& map)> change;
+        bool loads;
+        int id = 0;                 // for a file that loads: a control whose box shows what it was made
+        Trip::Child which = Trip::msgTypeBox;
+        const char* shown = "";
+        std::function<void (Trip&)> before = {};   // what the user did before loading it
+    };
+
+    juce::ValueTree nodeIn (const juce::ValueTree& map, int id)  { return MappingDocument (map).getControlById (id); }
+
+    std::function<void (juce::ValueTree&)> without (std::vector<int> ids)
+    {
+        return [ids] (juce::ValueTree& map)
+        {
+            for (int id : ids)
+                map.getChildWithName (Keys::controls).removeChild (nodeIn (map, id), nullptr);
+        };
+    }
+
+    /** The key is named by its text: the table is built before the program's keys are. */
+    std::function<void (juce::ValueTree&)> with (int id, const char* key, const juce::var& value)
+    {
+        return [=] (juce::ValueTree& map) { nodeIn (map, id).setProperty (key, value, nullptr); };
+    }
+
+    std::function<void (juce::ValueTree&)> withMode (std::optional<juce::String> mode)
+    {
+        return [=] (juce::ValueTree& map)
+        {
+            if (mode.has_value())
+                map.setProperty (Keys::mode, *mode, nullptr);
+            else
+                map.removeProperty (Keys::mode, nullptr);
+        };
+    }
+
+    /** A node before the others, where the walks that go by position meet it first. */
+    std::function<void (juce::ValueTree&)> withFirstNode (const juce::String& xml)
+    {
+        return [=] (juce::ValueTree& map)
+        {
+            map.getChildWithName (Keys::controls).addChild (juce::ValueTree::fromXml (xml), 0, nullptr);
+        };
+    }
+
+    const HandMade handMadeFiles[] = {
+        // Made whole: a missing node is the default mapping's, shown and sent the same in every mode.
+        { "WithoutTheExpressionPedal", CtMode::cubase, without ({ 33 }), true, 33, Trip::messageBox, "11) " },
+        { "WithoutThePitchWheel", CtMode::cubase, without ({ 34 }), true, 34, Trip::fifthBox, "On",
+          [] (Trip& p) { p.set (34, Trip::fifthBox, 1); } },
+        { "WithoutTheFader", CtMode::logic, without ({ 20 }), true, 20, Trip::fifthBox, "Gradual",
+          [] (Trip& p) { p.set (20, Trip::fifthBox, 0); } },
+        { "WithoutButton5InCubase", CtMode::cubase, without ({ 5 }), true, 5, Trip::messageBox, "92) " },
+        { "WithoutButton5InUserDefined", CtMode::userDefined, without ({ 5 }), true, 5, Trip::messageBox, "92) " },
+        { "UserDefinedWithoutRows", CtMode::userDefined, without ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 }),
+          true, 3, Trip::messageBox, "93) " },
+        { "WithoutAnyControl", CtMode::reason, [] (juce::ValueTree& map) { map.removeChild (map.getChildWithName (Keys::controls), nullptr); },
+          true, 32, Trip::messageBox, "64) " },
+        // A setting a node lacks takes the default the loader always gave it.
+        { "ExpressionPedalWithoutItsSettings", CtMode::cubase,
+          [] (juce::ValueTree& map) { for (auto key : { Keys::type, Keys::chan, Keys::value }) nodeIn (map, 33).removeProperty (key, nullptr); },
+          true, 33, Trip::msgTypeBox, "1) Note" },
+
+        // Refused: no whole mapping of one mode.
+        { "NodeTwice", CtMode::cubase,
+          [] (juce::ValueTree& map) { with (35, "type", "program") (map); with (35, "value", 5) (map);
+                                      auto controls = map.getChildWithName (Keys::controls);
+                                      controls.addChild (nodeIn (map, 21).createCopy(), 21, nullptr); },
+          false },
+        { "NodeOfId36", CtMode::cubase, withFirstNode ("<control id=\"36\" kind=\"button\" type=\"note\" chan=\"1\" value=\"0\"/>"), false },
+        { "NodeWithoutId", CtMode::cubase, withFirstNode ("<control kind=\"button\" type=\"note\" chan=\"1\" value=\"0\"/>"), false },
+        { "IdWrittenOtherwise", CtMode::cubase, with (5, "id", "05"), false },
+        { "ElementAmongTheControls", CtMode::cubase, withFirstNode ("<c/>"), false },
+        { "KindOfAnotherControl", CtMode::cubase, with (31, "kind", "button"), false },
+        { "NoMode", CtMode::cubase, withMode (std::nullopt), false },
+        { "EmptyMode", CtMode::cubase, withMode (""), false },
+        { "BlankMode", CtMode::cubase, withMode ("  "), false },
+        { "ReturnOf2", CtMode::cubase, with (35, "othervalue", 2), false },
+        { "Octave17", CtMode::cubase, with (31, "octave", 17), false },
+        { "TranspositionMinus1", CtMode::cubase, with (31, "transposition", -1), false },
+        { "Curve7", CtMode::cubase, with (31, "curve", 7), false },
+        { "PedalNumber200", CtMode::cubase, with (33, "value", 200), false },
+        { "NumberThatIsNoNumber", CtMode::cubase, with (33, "value", "abc"), false },
+        { "Sustain2", CtMode::cubase, with (32, "sustain", 2), false },
+        { "Clockwise5", CtMode::userDefined, with (17, "clockwise", 5), false },
+        { "OperatingMode2", CtMode::cubase, with (20, "fader-operating-mode", 2), false },
+        { "Toggle2", CtMode::userDefined, [] (juce::ValueTree& map) { map.setProperty (Keys::btntogg, 2, nullptr); }, false },
+        { "Channel0", CtMode::userDefined, with (3, "chan", 0), false },
+        { "Channel17", CtMode::cubase, with (31, "chan", 17), false },
+        { "UnknownType", CtMode::cubase, with (33, "type", "zzz"), false },
+        { "KeysSendingControlChanges", CtMode::cubase, with (31, "type", "cc"), false },
+    };
+
+    void PrintTo (const HandMade& file, std::ostream* os)   { *os << file.name; }
+
+    class PageHandMadeFile : public PageImage,
+                             public testing::WithParamInterface<HandMade>
+    {
+    protected:
+        /** The bytes every mode shares: the keys, the pedals and wheels, and the header flags. */
+        static juce::String sharedPart (const Seen& seen)
+        {
+            juce::String text = juce::String::toHexString (seen.payload.data(), userTableAt) + " flags ";
+            return text + juce::String::toHexString (seen.flags);
+        }
+
+        static void expectSame (const Seen& now, const Seen& then, const char* when)
+        {
+            EXPECT_EQ (now.boxes.joinIntoString ("\n"), then.boxes.joinIntoString ("\n")) << when;
+            EXPECT_EQ (differences (now.payload, then.payload), "") << when;
+            EXPECT_EQ (now.flags, then.flags) << when;
+        }
+
+        /** The rule for whatever loads: after the load, after a switch to each mode and back, after
+            a save and load and after R, the page shows what the controller is sent. */
+        void expectShownAsSentInEveryMode (int mode)
+        {
+            for (int id : selectableIds())
+                ASSERT_NE (control (id), nullptr) << "no button is bound to control " << id;
+
+            const auto loaded = see();
+            expectImageAsShown (loaded);
+            sendAndExpect (loaded);
+
+            for (int other = 0; other < CtMode::numChoosableModes; ++other)
+            {
+                select (1);
+                switchMode (other);
+                const auto seen = see();
+                expectImageAsShown (seen);
+                EXPECT_EQ (sharedPart (seen), sharedPart (loaded)) << "in mode " << other;
+            }
+
+            switchMode (mode);
+            const auto back = see();
+            expectSame (back, loaded, "after a switch of mode and back");
+            sendAndExpect (back);
+
+            saveThenLoad ([] {});
+            expectSame (see(), loaded, "after a save and load");
+
+            pressR();
+            expectImageAsShown (see());
+            switchMode ((mode + 1) % CtMode::numChoosableModes);
+            expectImageAsShown (see());
+        }
+    };
+}
+
+TEST_P (PageHandMadeFile, LoadsOnlyAsAWholeMappingThatThePageShowsAsSent)
+{
+    const auto& file = GetParam();
+
+    if (file.before)
+        file.before (*this);
+
+    auto map = model().getModes().getChildWithProperty (Keys::mode, CtMode (file.mode).getName()).createCopy();
+    file.change (map);
+    const auto handMade = fileNamed ("hand-made.plix");
+    ASSERT_TRUE (map.createXml()->writeTo (handMade));
+
+    // A file loaded while a control is selected.
+    select (31);
+    const auto modelBefore = ModelSnapshot::take (model());
+    const auto pageBefore = see();
+    load (handMade);
+
+    if (! file.loads)
+    {
+        EXPECT_EQ (takeAlertText(), "Load Mapping. Could not load mapping data");
+        EXPECT_TRUE (ModelSnapshot::take (model()) == modelBefore);
+        EXPECT_EQ (pageHolder->getSelectedControl(), control (31));
+        expectSame (see(), pageBefore, "after a refused load");
+        expectImageAsShown (see());
+        return;
+    }
+
+    EXPECT_EQ (takeAlertText (200), "<no box>");
+    ASSERT_EQ (model().getCtMode().getValue(), file.mode);
+    ASSERT_NE (control (file.id), nullptr);
+    select (file.id);
+    EXPECT_TRUE (box (file.which).getText().startsWith (file.shown)) << box (file.which).getText();
+
+    expectShownAsSentInEveryMode (file.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, PageHandMadeFile, testing::ValuesIn (handMadeFiles),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });

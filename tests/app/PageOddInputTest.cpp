@@ -59,13 +59,12 @@ TEST_F (PageOddInput, EveryChoiceOfEveryControlInEveryModeOfTheBox)
     }
 }
 
-TEST_F (PageOddInput, FilesWithoutAModeAndWithStrayValuesLoadAndStayEditable)
+TEST_F (PageOddInput, FilesWithoutAModeOrWithStrayValuesAreRefusedAndThePageStaysEditable)
 {
     makePage();
     select (31);
 
-    // Every number out of its range, and a mode that is empty or absent: both read as the
-    // nameless mode 8, which the mode box does not offer.
+    // Every number out of its range, under a mode, an empty mode and none.
     juce::String controls;
 
     for (int id = 1; id <= 35; ++id)
@@ -73,7 +72,7 @@ TEST_F (PageOddInput, FilesWithoutAModeAndWithStrayValuesLoadAndStayEditable)
                  << " octave=\"200\" transposition=\"-9\" curve=\"77\" sustain=\"55\" othervalue=\"300\""
                  << " clockwise=\"-1\" fader-operating-mode=\"9\"/>";
 
-    for (auto modeAttribute : { " mode=\"\"", "" })
+    for (auto modeAttribute : { " mode=\"Cubase\"", " mode=\"\"", "" })
     {
         SCOPED_TRACE (std::string ("mode attribute: '") + modeAttribute + "'");
         const auto file = tempFolder.getFile().getChildFile ("stray.plix");
@@ -82,30 +81,17 @@ TEST_F (PageOddInput, FilesWithoutAModeAndWithStrayValuesLoadAndStayEditable)
 
         answerFileDialogWith (file, "Open");
         press (child<juce::Button> (loadButton));
+        EXPECT_EQ (takeAlertText(), "Load Mapping. Could not load mapping data");
 
-        ASSERT_EQ (model().getCtMode().getValue(), 8);
-        EXPECT_EQ (child<juce::ComboBox> (ctModeBox).getSelectedItemIndex(), -1);
-        EXPECT_EQ (box (modelBox).getSelectedItemIndex(), 0);
-
-        // The keys stay selected; a curve beyond the list selects nothing, and the box stays
-        // filled. (A map without any "mode" is not found again as mode 8's map, so there the
-        // buttons are bound to no node and only need to stay harmless.)
-        EXPECT_NE (pageHolder->getSelectedControl(), nullptr);
-
-        if (juce::String (modeAttribute).isNotEmpty())
-        {
-            EXPECT_EQ (box (msgTypeBox).getNumItems(), 7);
-            EXPECT_EQ (box (msgTypeBox).getSelectedItemIndex(), -1);
-        }
+        // The page keeps its mode and the selected keys with their boxes.
+        ASSERT_EQ (model().getCtMode().getValue(), 1);
+        EXPECT_EQ (child<juce::ComboBox> (ctModeBox).getSelectedItemIndex(), 1);
+        EXPECT_EQ (pageHolder->getSelectedControl(), control (31));
+        EXPECT_EQ (box (msgTypeBox).getNumItems(), 7);
+        EXPECT_EQ (box (msgTypeBox).getSelectedItemIndex(), 0);
 
         pickEverything();
-
-        // The reset key works on the nameless mode's map too, or leaves a missing one alone.
         EXPECT_FALSE (pageHolder->keyPressed (juce::KeyPress ('r')));
-        EXPECT_NE (pageHolder->getSelectedControl(), nullptr);
-
-        // Buttons bound to no node answer to no id.
-        if (control (31) != nullptr)
-            select (31);
+        select (31);
     }
 }

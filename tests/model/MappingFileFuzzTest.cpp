@@ -43,6 +43,9 @@ namespace
                                                     "clockwise", "fader-operating-mode", "octave", "transposition",
                                                     "curve", "name", "mode", "btntogg", "x", "base64", "x:y",
                                                     "\xC3\xA9t\xC3\xA9", "\xE5\x80\xA4" };
+    // The settings of a control, and two attributes that are no setting.
+    const std::vector<std::string> settingNames { "kind", "type", "chan", "value", "sustain", "othervalue", "clockwise",
+                                                  "fader-operating-mode", "octave", "transposition", "curve", "name", "x" };
     // In Latin-1: letters, and three that only expat's own ISO-8859-1 table takes for letters.
     const std::vector<std::string> latin1AttributeNames { "d\xE9lai", "delay\xB5s", "\xAAx", "x\xBA" };
     // Binary data to JUCE's trees: now and then one of these on a control or the map.
@@ -70,23 +73,43 @@ namespace
                                                   "<?xml version=\"1.0\" encoding=\"l1\"?>\n",
                                                   "<?xml version=\"1.0\" encoding=\"ascii\"?>\n" };
 
-    /** A control element with random, now and then repeated, attributes. */
-    std::string randomControl (Random& random)
+    /** A value its box offers for a setting of the control, in one of the forms a file may
+        give it; any value for an attribute that is no setting of the control. */
+    std::string fittingValue (Random& random, const std::string& name, int id)
     {
-        auto names = attributeNames;
+        const auto anyOf = [&random] (std::vector<std::string> choices) { return oneOf (random, choices); };
+
+        if (name == "kind")           return controlKindOf (id).getName().toStdString();
+        if (name == "type")           return id == 31 ? "note" : anyOf ({ "note", "cc", "program", "pitch" });
+        if (name == "chan")           return anyOf ({ "1", "16", " 3 ", "&#0000000000051;", "&#x000000000033;", "0000000000012" });
+        if (name == "value")          return anyOf ({ "0", "1", "64", "127", "&#9;35" });
+        if (name == "octave")         return anyOf ({ "4", "8", "16" });
+        if (name == "transposition")  return anyOf ({ "0", "4", "12" });
+        if (name == "curve")          return anyOf ({ "0", "6" });
+
+        const bool isChoice = (name == "sustain" && id == 32) || (name == "othervalue" && (id == 34 || id == 35))
+                           || (name == "clockwise" && (id == 17 || id == 19)) || (name == "fader-operating-mode" && id == 20);
+        return isChoice ? anyOf ({ "0", "1" }) : oneOf (random, values);
+    }
+
+    /** A control element with random attributes; `fitting`: settings, each a value its box
+        offers, none repeated or binary. */
+    std::string randomControl (Random& random, int id, bool fitting)
+    {
+        auto names = fitting ? settingNames : attributeNames;
         std::shuffle (names.begin(), names.end(), random);
         names.resize (pick (random, 9));
 
-        if (pick (random, 20) == 0)
+        if (! fitting && pick (random, 20) == 0)
             names.push_back (oneOf (random, attributeNames));
 
-        std::string element = "<control id=\"" + (pick (random, 4) == 0 ? oneOf (random, values) : std::to_string (1 + pick (random, 35))) + "\"";
+        std::string element = "<control id=\"" + (fitting || pick (random, 4) != 0 ? std::to_string (id) : oneOf (random, values)) + "\"";
 
         for (const auto& name : names)
             if (name != "id")
-                element += " " + name + "=\"" + oneOf (random, values) + "\"";
+                element += " " + name + "=\"" + (fitting ? fittingValue (random, name, id) : oneOf (random, values)) + "\"";
 
-        if (pick (random, 100) == 0)
+        if (! fitting && pick (random, 100) == 0)
             element += " " + oneOf (random, binaryAttributeNames) + "=\"" + oneOf (random, values) + "\"";
 
         return element + (pick (random, 50) == 0 ? ">" + oneOf (random, hostilePieces) + "</control>" : "/>");
@@ -103,11 +126,14 @@ namespace
 
         text += "<map";
 
+        // Half of the mappings hold only values their boxes offer, each control once at most.
+        const bool fitting = pick (random, 2) == 0;
+
         if (pick (random, 8) != 0)
             text += " mode=\"" + oneOf (random, modeTexts) + "\"";
 
         if (pick (random, 2) == 0)
-            text += " name=\"" + oneOf (random, values) + "\" btntogg=\"" + oneOf (random, values) + "\"";
+            text += " name=\"" + oneOf (random, values) + "\" btntogg=\"" + (fitting ? std::to_string (pick (random, 2)) : oneOf (random, values)) + "\"";
 
         if (pick (random, 50) == 0)
             text += " " + oneOf (random, binaryAttributeNames) + "=\"" + oneOf (random, values) + "\"";
@@ -120,8 +146,20 @@ namespace
 
         text += "><controls>";
 
+        std::vector<int> ids;
+
         for (auto count = pick (random, 40); count > 0; --count)
-            text += pick (random, 200) == 0 ? oneOf (random, hostilePieces) : randomControl (random);
+            ids.push_back (1 + (int) pick (random, 35));
+
+        if (fitting)
+        {
+            std::sort (ids.begin(), ids.end());
+            ids.erase (std::unique (ids.begin(), ids.end()), ids.end());
+            std::shuffle (ids.begin(), ids.end(), random);
+        }
+
+        for (int id : ids)
+            text += pick (random, 200) == 0 ? oneOf (random, hostilePieces) : randomControl (random, id, fitting);
 
         return text + "</controls></map>";
     }
@@ -194,14 +232,21 @@ namespace
     protected:
         juce::File fileNamed (const juce::String& name) const { return tempFolder.getFile().getChildFile (name); }
 
-        /** The current map is one of the mode maps and every message record holds a status byte. */
+        /** The current map is one of the eight mode maps, each map holds one node per control,
+            and every message record holds a status byte. */
         void expectConsistentModel()
         {
-            const auto current = model().getCurrentMapping();
+            const auto modes = model().getModes();
+            ASSERT_EQ (modes.getNumChildren(), CtMode::numChoosableModes);
+            ASSERT_GE (modes.indexOf (model().getCurrentMapping().getTree()), 0);
 
-            if (current.isValid())
+            for (const auto& map : modes)
             {
-                ASSERT_GE (model().getModes().indexOf (current.getTree()), 0);
+                const auto controls = map.getChildWithName (Keys::controls);
+                ASSERT_EQ (controls.getNumChildren(), ControlId::numDocumentControls);
+
+                for (int id = 1; id <= ControlId::numDocumentControls; ++id)
+                    ASSERT_TRUE (controls.getChildWithProperty (Keys::id, id).isValid()) << id;
             }
 
             const auto& image = controllerImage();
@@ -219,22 +264,6 @@ namespace
         void expectSaveAndReloadKeepTheMapping()
         {
             const auto current = model().getCurrentMapping();
-
-            auto modes = model().getModes();
-
-            if (! current.isValid())
-            {
-                // Only a file without a mode leaves no current map; then there is nothing to save.
-                ASSERT_FALSE (modes.getChild (modes.getNumChildren() - 1).hasProperty (Keys::mode));
-
-                // Such maps pile up after the eight modes and the empty mode's map; dropping them
-                // keeps every later snapshot small.
-                while (modes.getNumChildren() > 9)
-                    modes.removeChild (9, nullptr);
-
-                return;
-            }
-
             const auto savedFile = fileNamed ("saved.plix");
             ASSERT_TRUE (model().saveMapping (savedFile).wasOk()) << "a mapping that loaded could not be saved";
 
@@ -308,7 +337,7 @@ TEST_F (MappingFileFuzzTest, LoaderSurvivesBuiltAndMutatedFiles)
             return;
 
         // A huge map would make every later snapshot slow: a small one of its mode takes its place.
-        if (bytes.size() > 20000 && model().getCurrentMapping().isValid())
+        if (bytes.size() > 20000)
         {
             const auto mode = model().getCurrentMapping().getTree()[Keys::mode].toString();
             ASSERT_TRUE (input.replaceWithText ("<map mode=\"" + mode + "\"/>"));

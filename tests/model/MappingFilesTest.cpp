@@ -235,11 +235,24 @@ TEST_F (MappingFilesTest, MissingAttributesTakeTheirDefaults)
     EXPECT_EQ (image.pianoSettings, (std::array<Byte, 5> { 0x90, 8, 8, 0, 0xF1 }));
     // A pedal without "sustain" is "when stepped", a wheel without "othervalue" returns as the factory's.
     EXPECT_EQ (image.pedalWheelRecords[0], (PedalWheelRecord { 0x0B, 0xB2, 0x40, 0x00, 0x7F, 0xF1 }));
-    EXPECT_EQ (image.pedalWheelRecords[1], (PedalWheelRecord { 0x09, 0x90, 0x00, 0x00, 0x7F, 0xF1 }));
     EXPECT_EQ (image.pedalWheelRecords[2], factoryPedalWheelRecords[2]);   // "Return To Center" "On"
-    // No toggle and no fader node: "Off" and "Gradual", as the default mapping has them.
+    // No toggle: "Off", as the default mapping has it.
     EXPECT_EQ (image.headerSysex[5], 0);
     EXPECT_EQ ((int) model().getCurrentMapping().getTree()[Keys::btntogg], 1);
+
+    // The controls without a node get the default Logic mapping's, each in the place of its id:
+    // the expression pedal sends control change 11 again, the fader is "Gradual".
+    EXPECT_EQ (image.pedalWheelRecords[1], factoryPedalWheelRecords[1]);
+    const auto controls = model().getCurrentMapping().getTree().getChildWithName (Keys::controls);
+    ASSERT_EQ (controls.getNumChildren(), 35);
+
+    for (int id = 1; id <= 35; ++id)
+        EXPECT_EQ ((int) controls.getChild (id - 1)[Keys::id], id);
+
+    EXPECT_EQ (control (33).getNumProperties(), 5);
+    EXPECT_EQ (control (33)[Keys::value].toString(), "11");
+    EXPECT_EQ (control (20)[Keys::faderOperatingMode].toString(), "1");
+    EXPECT_EQ (control (5)[Keys::value].toString(), "86");   // a button of Logic's own table
 
     // A "Logic" file takes the Logic map's place; the others keep theirs.
     const auto modes = model().getModes();
@@ -250,34 +263,40 @@ TEST_F (MappingFilesTest, MissingAttributesTakeTheirDefaults)
     EXPECT_EQ (model().getProductId(), 0);   // never set since start
 }
 
-TEST_F (MappingFilesTest, ASwitchOfModeSendsThatModesMapping)
+TEST_F (MappingFilesTest, AFileWithoutPedalNodesGivesEveryModeTheDefaultPedals)
 {
-    // A file without pedal nodes leaves the defaults in the pedal records; the other modes keep
-    // their own pedals, and the image follows the mode switched to.
+    // The pedals were edited before; a file without their nodes has the default mapping's, which
+    // every mode then shows and sends, as it does the file's keys.
+    control (32).setProperty (Keys::chan, 5, nullptr);
+    control (33).setProperty (Keys::type, "note", nullptr);
+
     const auto file = writeFile ("nopedals.plix", R"(<map mode="Logic"><controls><control id="31" chan="2"/></controls></map>)");
     ASSERT_TRUE (model().loadMapping (file).wasOk());
-    EXPECT_EQ (controllerImage().pedalWheelRecords[0][1], 0x90);
 
-    model().setCtMode (CtMode (1));
-    EXPECT_EQ (controllerImage().pedalWheelRecords, factoryPedalWheelRecords);
-    EXPECT_EQ (controllerImage().pianoSettings[0], 0x91);   // the keys' channel, which every mode shares
+    for (int mode : { 2, 1, 6 })
+    {
+        SCOPED_TRACE (mode);
+        model().setCtMode (CtMode (mode));
+        EXPECT_EQ (controllerImage().pedalWheelRecords, factoryPedalWheelRecords);
+        EXPECT_EQ (controllerImage().pianoSettings[0], 0x91);
+        EXPECT_EQ (control (32)[Keys::chan].toString(), "1");
+        EXPECT_EQ (control (33)[Keys::type].toString(), "cc");
+    }
 }
 
-TEST_F (MappingFilesTest, FileWithoutModeIsAppendedAndLeavesNoCurrentMap)
+TEST_F (MappingFilesTest, FilesThatNameNoModeAreRefused)
 {
-    const auto file = writeFile ("nomode.plix", R"(<map name="x"><controls/></map>)");
-    ASSERT_TRUE (model().loadMapping (file).wasOk());
+    // No mode of the page could show, save or send such a map.
+    model().setProductId (103);
+    const auto before = snapshot();
 
-    EXPECT_EQ (model().getModes().getNumChildren(), 9);
-    EXPECT_EQ (model().getCtMode().getValue(), 8);
-    EXPECT_FALSE (model().getCurrentMapping().isValid());
-    EXPECT_EQ (model().saveMapping (fileNamed ("out.plix")).getErrorMessage(), "Could not save current mapping to disk");
-    EXPECT_FALSE (fileNamed ("out.plix").exists());
-
-    deleteModel();
-    const auto stored = readStoredModes (SettingsStorage().getCommonFile());
-    ASSERT_NE (stored, nullptr);
-    EXPECT_EQ (stored->getNumChildElements(), 9);
+    for (const char* mode : { "", " mode=\"\"", " mode=\"   \"", " mode=\"\t \t\"" })
+    {
+        SCOPED_TRACE (mode);
+        const auto file = writeFile ("nomode.plix", juce::String ("<map") + mode + " name=\"x\"><controls/></map>");
+        EXPECT_EQ (model().loadMapping (file).getErrorMessage(), "Could not load mapping data");
+        EXPECT_TRUE (snapshot() == before);
+    }
 }
 
 TEST_F (MappingFilesTest, UnknownOrPaddedModeTextLoadsAsThatModesMap)
@@ -300,59 +319,51 @@ TEST_F (MappingFilesTest, UnknownOrPaddedModeTextLoadsAsThatModesMap)
     }
 }
 
-TEST_F (MappingFilesTest, BlankModeTextLoadsAsTheEmptyModesOneMap)
+TEST_F (MappingFilesTest, NumbersLoadOnlyAsValuesTheirBoxesOffer)
 {
-    for (const char* modeText : { "", "   ", "\t \t" })
+    // A number is decimal digits with blanks around them, read as every reader of the map reads
+    // it; one that reads as a value its box does not offer, or that is no number, is refused.
+    // (A pedal node without a type sends notes.)
+    struct Case { const char* what; int id; const char* attribute; bool loads; size_t payloadOffset = 0; Byte byte = 0; };
+
+    const Case cases[] = {
+        { "blanks around a channel", 32, "chan=\" 3 \"", true, 6, 0x92 },
+        { "a tab and a line break around it", 32, "chan=\"&#9;3&#10;\"", true, 6, 0x92 },
+        { "ten zeros before it", 32, "chan=\"00000000003\"", true, 6, 0x92 },
+        { "the highest channel", 32, "chan=\"16\"", true, 6, 0x9F },
+        { "the highest number", 32, "value=\"127\"", true, 7, 127 },
+        { "the highest octave", 31, "octave=\"16\"", true, 1, 16 },
+        { "channel 0", 32, "chan=\"0\"", false },
+        { "channel 17", 32, "chan=\"17\"", false },
+        { "a negative channel", 32, "chan=\"-4\"", false },
+        { "a number past 127", 32, "value=\"300\"", false },
+        { "an octave below the list", 31, "octave=\"3\"", false },
+        { "a curve that reads as 6 once it wraps around", 31, "curve=\"4294967302\"", false },
+        { "a sign", 31, "transposition=\"+3\"", false },
+        { "a fraction", 31, "transposition=\"3.0\"", false },
+        { "a hexadecimal number", 31, "transposition=\"0x3\"", false },
+        { "digits and letters", 31, "transposition=\"3abc\"", false },
+        { "nothing", 31, "transposition=\"\"", false },
+        { "blanks only", 31, "transposition=\"  \"", false },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE ("\"" + juce::String (modeText) + "\"");
+        SCOPED_TRACE (c.what);
+        const auto document = "<map mode=\"Cubase\"><controls><control id=\"" + std::to_string (c.id) + "\" "
+                              + c.attribute + "/></controls></map>";
+        ASSERT_EQ (loadsDocument (document), c.loads);
 
-        // Loaded again and again, the file keeps replacing one map instead of adding more.
-        for (int load = 0; load < 3; ++load)
-        {
-            const auto file = writeFile ("blank.plix", juce::String ("<map mode=\"") + modeText + "\" name=\"b\"><controls/></map>");
-            ASSERT_TRUE (model().loadMapping (file).wasOk());
+        if (! c.loads)
+            continue;
 
-            EXPECT_EQ (model().getModes().getNumChildren(), 9);
-            EXPECT_EQ (model().getCtMode().getValue(), 8);
-            ASSERT_TRUE (model().getCurrentMapping().isValid());
-            EXPECT_EQ (model().getCurrentMapping().getTree(), model().getModes().getChild (8));
-            EXPECT_EQ (model().getCurrentMapping().getTree()[Keys::mode].toString(), "");
-            EXPECT_TRUE (model().saveMapping (fileNamed ("again.plix")).wasOk());
-        }
+        EXPECT_EQ (controllerImage().payload()[c.payloadOffset], c.byte);
+
+        const auto loaded = snapshot();
+        ASSERT_TRUE (model().saveMapping (fileNamed ("saved.plix")).wasOk());
+        ASSERT_TRUE (model().loadMapping (fileNamed ("saved.plix")).wasOk());
+        EXPECT_TRUE (snapshot() == loaded);
     }
-}
-
-TEST_F (MappingFilesTest, ExtremeNumbersKeepTheirLowBits)
-{
-    const auto file = writeFile ("extreme.plix", R"(<map mode="Cubase"><controls>)"
-                                                 R"(<control id="31" transposition="2147483647" octave="-1" curve="4294967296"/>)"
-                                                 R"(<control id="32" type="cc" value="2147483647"/>)"
-                                                 R"(</controls></map>)");
-    ASSERT_TRUE (model().loadMapping (file).wasOk());
-
-    const auto& image = controllerImage();
-    EXPECT_EQ (image.pianoSettings[1], 0xFF);
-    EXPECT_EQ (image.pianoSettings[2], (Byte) (2147483647u + 4u));
-    EXPECT_EQ (image.pianoSettings[3], 0);
-    EXPECT_EQ (image.pedalWheelRecords[0][2], 0xFF);
-}
-
-TEST_F (MappingFilesTest, ChannelsOutsideOneToSixteenKeepTheStatusNibble)
-{
-    const auto file = writeFile ("chan.plix", R"(<map mode="User Defined"><controls>)"
-                                              R"(<control id="3" type="cc" chan="0" value="7"/>)"
-                                              R"(<control id="31" chan="17"/>)"
-                                              R"(<control id="32" type="pitch" chan="-4" value="300"/>)"
-                                              R"(<control id="33" type="cc" chan="16"/>)"
-                                              R"(</controls></map>)");
-    ASSERT_TRUE (model().loadMapping (file).wasOk());
-
-    const auto& image = controllerImage();
-    EXPECT_EQ (image.userDefinedTable[3][1], 0xB0);
-    EXPECT_EQ (image.pianoSettings[0], 0x90);
-    EXPECT_EQ (image.pedalWheelRecords[0][1], 0xE0);
-    EXPECT_EQ (image.pedalWheelRecords[0][2], 300 & 0xFF);   // other values keep their low 8 bits
-    EXPECT_EQ (image.pedalWheelRecords[1][1], 0xBF);
 }
 
 TEST_F (MappingFilesTest, UnreadableFilesChangeNothing)
@@ -494,27 +505,27 @@ TEST_F (MappingFilesTest, FilesAreReadAsAnyXmlReaderReadsThemAndSaveAndLoadBackT
     {
         const char* what;
         std::string keys;        // the keys' attributes
-        std::string more;        // what follows the keys inside the map
+        std::string more;        // what follows the controls inside the map
         std::array<Byte, 5> piano;
     };
 
     const Case cases[] = {
-        { "references with leading zeros", "chan=\"&#x0000000000032;\" octave=\"&#00000000000049;\" transposition=\"&#0000000000051;\"",
-          "", { 0x91, 1, 7, 0, 0xF1 } },
-        { "raw tabs and line breaks in values", "chan=\"2\" octave=\"\t1\" transposition=\"3\r\n\"", "", { 0x91, 1, 7, 0, 0xF1 } },
-        { "non-ASCII names", "chan=\"2\" octave=\"1\" transposition=\"3\" \xC3\xA9tiquette=\"\xC3\xA9\"",
-          "<r\xC3\xA9glage n\xC2\xB7\xC3\xA9=\"1\"/><\xE8\xA8\xAD\xE5\xAE\x9A/>", { 0x91, 1, 7, 0, 0xF1 } },
-        { "names with colons and a namespace", "chan=\"2\" octave=\"1\" transposition=\"3\" x:y=\"1\" xmlns:x=\"urn:x\"",
-          "<x:extra xml:lang=\"en\"/>", { 0x91, 1, 7, 0, 0xF1 } },
-        { "text, CDATA and comments", "chan=\"2\" octave=\"1\" transposition=\"3\"",
-          "\n text <![CDATA[<control id=\"31\" curve=\"9\"/>]]> &amp; <!-- c -->", { 0x91, 1, 7, 0, 0xF1 } },
-        { "an attribute named base64", "chan=\"2\" octave=\"1\" transposition=\"3\" base64=\"-1.\" Base64:x=\"-1.\"", "", { 0x91, 1, 7, 0, 0xF1 } },
+        { "references with leading zeros", "chan=\"&#x0000000000032;\" octave=\"&#00000000000049;&#0000000000048;\" transposition=\"&#0000000000051;\"",
+          "", { 0x91, 10, 7, 0, 0xF1 } },
+        { "raw tabs and line breaks in values", "chan=\"2\" octave=\"\t10\" transposition=\"3\r\n\"", "", { 0x91, 10, 7, 0, 0xF1 } },
+        { "non-ASCII names", "chan=\"2\" octave=\"10\" transposition=\"3\" \xC3\xA9tiquette=\"\xC3\xA9\"",
+          "<r\xC3\xA9glage n\xC2\xB7\xC3\xA9=\"1\"/><\xE8\xA8\xAD\xE5\xAE\x9A/>", { 0x91, 10, 7, 0, 0xF1 } },
+        { "names with colons and a namespace", "chan=\"2\" octave=\"10\" transposition=\"3\" x:y=\"1\" xmlns:x=\"urn:x\"",
+          "<x:extra xml:lang=\"en\"/>", { 0x91, 10, 7, 0, 0xF1 } },
+        { "text, CDATA and comments", "chan=\"2\" octave=\"10\" transposition=\"3\"",
+          "\n text <![CDATA[<control id=\"31\" curve=\"9\"/>]]> &amp; <!-- c -->", { 0x91, 10, 7, 0, 0xF1 } },
+        { "an attribute named base64", "chan=\"2\" octave=\"10\" transposition=\"3\" base64=\"-1.\" Base64:x=\"-1.\"", "", { 0x91, 10, 7, 0, 0xF1 } },
     };
 
     const auto loadSaveAndLoad = [this] (const Case& c)
     {
         const auto document = "<map mode=\"Logic\" name=\"a&#9;b\tc\"><controls><control id=\"31\" " + c.keys + "/>"
-                              "<control id=\"32\" type=\"&#0000000000099;c\" chan=\"3\" value=\"64\"/>" + c.more + "</controls></map>";
+                              "<control id=\"32\" type=\"&#0000000000099;c\" chan=\"3\" value=\"64\"/></controls>" + c.more + "</map>";
         const auto file = fileNamed ("read.plix");
         ASSERT_TRUE (file.replaceWithData (document.data(), document.size()));
         controllerImage().pianoSettings = factoryPianoSettings;
@@ -605,9 +616,10 @@ TEST_F (MappingFilesTest, AFileLoadsOnlyWhenItsMappingSavesAndLoadsBackTheSame)
         return text;
     };
 
-    const auto map = [] (const std::string& rootAttributes, const std::string& controls = {})
+    // Further elements stand beside the controls, which hold one node per control.
+    const auto map = [] (const std::string& rootAttributes, const std::string& elements = {})
     {
-        return "<map mode=\"Reason\"" + rootAttributes + "><controls>" + controls + "</controls></map>";
+        return "<map mode=\"Reason\"" + rootAttributes + "><controls/>" + elements + "</map>";
     };
 
     const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
@@ -653,20 +665,22 @@ TEST_F (MappingFilesTest, AFileLoadsOnlyWhenItsMappingSavesAndLoadsBackTheSame)
 
 TEST_F (MappingFilesTest, AFileLoadsOnlyWhenEveryModeCanSaveWhatItShares)
 {
-    // The keys' settings reach every mode's map: a value that fits beside the file's few nodes
-    // may not fit beside another mode's whole mapping.
-    const auto withOctave = [] (int length)
+    // The keys' settings reach every mode's map: a value that fits beside the file's own mapping
+    // may not fit beside another mode's larger one, here a Cubase map with a long name.
+    ASSERT_TRUE (loadsDocument ("<map mode=\"Cubase\" name=\"" + std::string (150 * 1024, 'x') + "\"/>"));
+
+    const auto withOctave = [] (int blanks)
     {
         return "<map mode=\"Reason\"><controls><control id=\"31\" kind=\"piano\" octave=\""
-               + std::string ((size_t) length, '7') + "\"/></controls></map>";
+               + std::string ((size_t) blanks, ' ') + "7\"/></controls></map>";
     };
 
-    struct Case { int length; bool loads; };
+    struct Case { int blanks; bool loads; };
 
-    for (const auto& c : { Case { 256 * 1024 - 300, false }, Case { 100 * 1024, true } })
+    for (const auto& c : { Case { 110 * 1024, false }, Case { 90 * 1024, true } })
     {
-        SCOPED_TRACE (c.length);
-        ASSERT_EQ (loadsDocument (withOctave (c.length)), c.loads);
+        SCOPED_TRACE (c.blanks);
+        ASSERT_EQ (loadsDocument (withOctave (c.blanks)), c.loads);
 
         if (! c.loads)
             continue;

@@ -93,9 +93,8 @@ TEST_F (MappingSenderTest, HeaderNamesTheNormalisedProductFlagsAndMode)
 
 TEST_F (MappingSenderTest, WithoutCurrentMapTheModeByteIsNine)
 {
-    const auto file = tempFolder.getFile().getChildFile ("nomode.plix");
-    ASSERT_TRUE (file.replaceWithText ("<map/>"));
-    ASSERT_TRUE (model().loadMapping (file).wasOk());
+    // The nameless mode 8 has no map.
+    model().setCtMode (CtMode (8));
     model().setProductId (101);
     model().setOutputDeviceName (portName);
 
