@@ -3,7 +3,9 @@
 #include "common/FileReplacing.h"
 #include "common/RegularFileReading.h"
 
+#include <cstring>
 #include <iostream>
+#include <type_traits>
 
 namespace
 {
@@ -29,6 +31,16 @@ namespace
         return base.getChildFile (opts.folderName).getChildFile (opts.applicationName + opts.filenameSuffix);
     }
 
+    /** A string as the file holds it: its bytes up to their end, then a zero byte. A string read
+        from a file keeps the file's bytes, which need not be UTF-8; `OutputStream::writeString`
+        counts such bytes by what their decoding gives, and would write a string cut short. */
+    void writeStoredString (juce::OutputStream& out, const juce::String& text)
+    {
+        static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>, "strings must hold their bytes as read");
+        const auto* bytes = text.toRawUTF8();
+        out.write (bytes, std::strlen (bytes) + 1);
+    }
+
     /** The properties in the compressed binary format JUCE's properties files read and write:
         a magic number, then, compressed, the count and each key and value. */
     juce::MemoryBlock compressedBinary (juce::PropertySet& properties)
@@ -44,8 +56,8 @@ namespace
 
             for (int i = 0; i < all.size(); ++i)
             {
-                zipped.writeString (all.getAllKeys()[i]);
-                zipped.writeString (all.getAllValues()[i]);
+                writeStoredString (zipped, all.getAllKeys()[i]);
+                writeStoredString (zipped, all.getAllValues()[i]);
             }
         }
 

@@ -10,6 +10,7 @@
     only a regular file is read, and opening one never waits (a FIFO would wait for a writer).
     A file that is there but cannot be read (no permission, no regular file, not in the format)
     is never written, so that nothing it holds is lost; standard error says so, once per file.
+    Every key and value a file held is written back with the bytes it held, UTF-8 or not.
 
     The files lie in "VelkAudioWorks/ORV" below the all-users and the per-user
     application-data folders; on Linux those are the folders JUCE's properties files use
