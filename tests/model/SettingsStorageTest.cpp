@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace
 {
     using namespace SettingsFileBytes;
@@ -35,6 +38,39 @@ namespace
         const SettingsStorage::ScopedFolders folders { tempFolder.getFile().getChildFile ("all-users"),
                                                        tempFolder.getFile().getChildFile ("user") };
     };
+
+    /** The shortest of three openings of a settings file whose user file holds `bytes`. */
+    double secondsToOpen (const std::string& bytes, int expectedKeys)
+    {
+        const ScopedUserSettingsFile settings (bytes);
+        EXPECT_TRUE (settings.isReady());
+        auto best = std::chrono::duration<double>::max();
+
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            SettingsStorage storage;
+            const auto keys = storage.getCommonSettings().getAllProperties().size();
+            best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start));
+            EXPECT_EQ (keys, expectedKeys);
+        }
+
+        return best.count();
+    }
+}
+
+TEST_F (SettingsStorageTest, AFileOfManyKeysIsReadInTimeThatGrowsWithItsSize)
+{
+    const auto manyBody = body (manyKeys (40000));
+    const auto oneBody = body (oneKeyOfSize (manyBody.size()));
+    ASSERT_EQ (manyBody.size(), oneBody.size());
+
+    const auto manyKeysTime = secondsToOpen (compressed (manyBody), 40000);
+    const auto oneKeyTime = secondsToOpen (compressed (oneBody), 1);
+
+    // Many keys cost more than one key of the same size, but by a share that does not grow with
+    // the size. Looked up key by key in a list, 40,000 keys took about 1,000 times as long as one.
+    EXPECT_LT (manyKeysTime, 100 * oneKeyTime) << manyKeysTime << " s against " << oneKeyTime << " s";
 }
 
 TEST_F (SettingsStorageTest, EveryKeyAndValueTheFileHeldIsWrittenBackWithItsBytes)
@@ -70,5 +106,24 @@ TEST_F (SettingsStorageTest, EveryKeyAndValueTheFileHeldIsWrittenBackWithItsByte
             EXPECT_EQ (read.getAllValues(), juceRead.getAllValues());
             EXPECT_EQ (bodyOf (common()), body (c.written));
         }
+    }
+}
+
+TEST_F (SettingsStorageTest, ACompressedFileCutShortKeepsWhatJuceReadsBeforeTheCut)
+{
+    const auto whole = compressed (body ({ { "first", "1" }, { "second", std::string (300, 's') }, { "third", "3" } }));
+
+    for (const size_t kept : { (size_t) 4, (size_t) 5, whole.size() / 2, whole.size() - 3 })
+    {
+        SCOPED_TRACE ("the first " + std::to_string (kept) + " of " + std::to_string (whole.size()) + " bytes");
+        juce::StringPairArray juceRead, read;
+        testing::internal::CaptureStderr();
+        writeBack (whole.substr (0, kept), juceRead, read);
+        EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+
+        EXPECT_EQ (read.getAllKeys(), juceRead.getAllKeys());
+        EXPECT_EQ (read.getAllValues(), juceRead.getAllValues());
+        juceRead.set ("modes", newModes);
+        EXPECT_EQ (juce::PropertiesFile (common(), SettingsStorage::options()).getAllProperties(), juceRead);
     }
 }

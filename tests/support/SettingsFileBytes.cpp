@@ -56,8 +56,45 @@ namespace SettingsFileBytes
         return { static_cast<const char*> (expanded.getData()), expanded.getSize() };
     }
 
+    Pairs manyKeys (int numKeys)
+    {
+        Pairs pairs;
+        pairs.reserve ((size_t) numKeys);
+
+        for (int i = 0; i < numKeys; ++i)
+            pairs.emplace_back (juce::String::toHexString (i).paddedLeft ('0', 6).toStdString(), "1");
+
+        return pairs;
+    }
+
+    Pairs oneKeyOfSize (size_t bodySize)
+    {
+        const size_t overhead = 4 + 2 + 1;   // the count, the key "k" and the zero bytes
+        std::string value;
+        juce::Random random (36);
+
+        while (value.size() + overhead < bodySize)
+            value += "0123456789abcdef"[random.nextInt (16)];   // compresses about as well as many keys do
+
+        return { { "k", value } };
+    }
+
     bool write (const juce::File& file, const std::string& bytes)
     {
         return file.getParentDirectory().createDirectory() && file.replaceWithData (bytes.data(), bytes.size());
     }
+}
+
+ScopedUserSettingsFile::ScopedUserSettingsFile (const std::string& bytes)
+{
+    const auto allUsers = folder.getFile().getChildFile ("all-users");
+    folders = std::make_unique<SettingsStorage::ScopedFolders> (allUsers, folder.getFile().getChildFile ("user"));
+    ready = allUsers.getParentDirectory().createDirectory() && allUsers.replaceWithText ("not a folder")
+         && SettingsFileBytes::write (SettingsStorage().getUserFile(), bytes);
+}
+
+ScopedUserSettingsFile::~ScopedUserSettingsFile()
+{
+    folders.reset();
+    folder.getFile().deleteRecursively();
 }

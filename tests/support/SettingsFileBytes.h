@@ -22,6 +22,30 @@ namespace SettingsFileBytes
     /** The body inside a compressed file; empty when the file is none. */
     std::string bodyOf (const juce::File& file);
 
+    /** `numKeys` short keys, each with a short value. */
+    Pairs manyKeys (int numKeys);
+
+    /** One key whose value makes a body of `bodySize` bytes. */
+    Pairs oneKeyOfSize (size_t bodySize);
+
     bool write (const juce::File& file, const std::string& bytes);
 }
 
+/** Settings folders in a temporary folder for its lifetime, with `bytes` as the user's file and a
+    common file that cannot be written (its folder is a file): opening the settings reads the
+    user's file and writes nothing. */
+class ScopedUserSettingsFile final
+{
+public:
+    explicit ScopedUserSettingsFile (const std::string& bytes);
+    ~ScopedUserSettingsFile();
+
+    bool isReady() const noexcept { return ready; }
+
+private:
+    juce::TemporaryFile folder;
+    std::unique_ptr<SettingsStorage::ScopedFolders> folders;
+    bool ready = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedUserSettingsFile)
+};
