@@ -129,13 +129,24 @@ namespace
         const_cast<juce::StringArray&> (properties.getAllValues()) = std::move (values);
     }
 
+    /** Whether a key's bytes are the ones JUCE writes for the text it reads from them. JUCE
+        compares keys by what it decodes, so any other key could be taken for another one: an
+        overlong "k\xC0\xAF" reads as "k/", and "modes\xE0" as "modes", whose place the program's
+        own key would then take with the file's bytes. */
+    bool isKeptAsItsBytes (const juce::String& key)
+    {
+        const juce::String decoded (key.toUTF32());
+        return std::strcmp (decoded.toRawUTF8(), key.toRawUTF8()) == 0;
+    }
+
     /** The keys and values of a body of JUCE's binary properties files: a count from 0 up, then
         each key and value ended by a zero byte. The count and the strings must end where the
         body ends; a body cut short is read as JUCE reads it: what stands before the cut counts,
         and a string the cut ends is ended there. A repeated key keeps its first place and takes
         its last value, as with JUCE's `StringPairArray::set`, keys comparing as JUCE's strings
-        compare. False for any other body, and for an empty key, which JUCE's reading drops and
-        so could not be written back.
+        compare. False for any other body, for an empty key, which JUCE's reading drops, and for a
+        key whose bytes JUCE would not write (see `isKeptAsItsBytes`): neither could be written
+        back as the file held it.
 
         Each key is looked up once, in an ordered map (no crafted keys make it slow, as they could
         a hash), so the time grows with the body's size. */
@@ -177,7 +188,7 @@ namespace
         {
             juce::String key, value;
 
-            if (! readString (key) || ! readString (value) || key.isEmpty())
+            if (! readString (key) || ! readString (value) || key.isEmpty() || ! isKeptAsItsBytes (key))
                 return false;
 
             if (const auto [place, added] = places.emplace (key, keys.size()); added)

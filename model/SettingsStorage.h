@@ -12,8 +12,10 @@
     a body that does not decode or does not end where its count and strings end) is never
     written, so that nothing it holds is lost; standard error says so, once per file. A
     compressed body that the file cuts short is read as JUCE reads it, up to the cut. Every key
-    and value a file held is written back with the bytes it held, UTF-8 or not; a repeated key
-    keeps its first place and its last value, as JUCE reads it.
+    and value a file held is written back with the bytes it held: a value's bytes need not be
+    UTF-8, and a file with a key that JUCE could take for another (bytes that are not the UTF-8
+    JUCE writes for it) counts as unreadable. A repeated key keeps its first place and its last
+    value, as JUCE reads it.
 
     The files lie in "VelkAudioWorks/ORV" below the all-users and the per-user
     application-data folders; on Linux those are the folders JUCE's properties files use

@@ -83,15 +83,12 @@ TEST_F (SettingsStorageTest, EveryKeyAndValueTheFileHeldIsWrittenBackWithItsByte
         { "a byte that is not UTF-8 beside other keys",
           { { "first", "1" }, { "latin", "caf\xE0 noir" }, { "modes", "old" }, { "last", "x" } },
           { { "first", "1" }, { "latin", "caf\xE0 noir" }, { "modes", modes }, { "last", "x" } } },
-        { "overlong forms, a lone surrogate, a stray continuation byte, UTF-8",
-          { { "k\xC0\xAF", "v\xED\xA0\x80" }, { "\x80", "\xC1\xA5" }, { "\xC3\xA9", "\xF0\x9F\x8E\xB9" } },
-          { { "k\xC0\xAF", "v\xED\xA0\x80" }, { "\x80", "\xC1\xA5" }, { "\xC3\xA9", "\xF0\x9F\x8E\xB9" }, { "modes", modes } } },
+        { "values with overlong forms, a lone surrogate, a stray continuation byte, keys in UTF-8",
+          { { "k", "v\xED\xA0\x80 \xC0\xAF" }, { "l", "\x80\xC1\xA5" }, { "\xC3\xA9", "\xF0\x9F\x8E\xB9" } },
+          { { "k", "v\xED\xA0\x80 \xC0\xAF" }, { "l", "\x80\xC1\xA5" }, { "\xC3\xA9", "\xF0\x9F\x8E\xB9" }, { "modes", modes } } },
         { "a repeated key keeps its first place and takes its last value",
           { { "a", "1" }, { "b", "2" }, { "a", "3" } },
           { { "a", "3" }, { "b", "2" }, { "modes", modes } } },
-        { "keys that JUCE's strings compare as equal are one key, with the first one's bytes",
-          { { "k\xE0x", "1" }, { "modes\xE0", "old" }, { "k", "2" } },
-          { { "k\xE0x", "2" }, { "modes\xE0", modes } } },
     };
 
     for (const auto& c : cases)

@@ -259,6 +259,9 @@ TEST_F (VarnelTest, ASettingsFileThatCannotBeReadIsLeftAsItWasAndSaidSoOnce)
         { "pairs after the count", holding (compressed (body (1, { { "other", "kept" }, { "more", "pairs" } }))) },
         { "bytes after the compressed stream", holding (compressed (body (other)) + "junk") },
         { "an empty key, which JUCE's reading drops", holding (plain (body ({ { "", "dropped" }, { "other", "kept" } }))) },
+        { "keys that JUCE would take for others", holding (plain (body ({ { "k\xE0x", "1" }, { "k", "2" } }))) },
+        { "a key that JUCE would take for the program's own", holding (compressed (body ({ { "modes\xE0", "old" } }))) },
+        { "an overlong key", holding (plain (body ({ { "k\xC0\xAF", "v" } }))) },
     };
 
     // Its kind and mode, and a digest of its bytes, as root (or the user) sees them.
