@@ -3,7 +3,13 @@
 #include "common/FileReplacing.h"
 #include "common/RegularFileReading.h"
 
+#include <cstring>
 #include <iostream>
+#include <limits>
+#include <map>
+#include <type_traits>
+
+#include <zlib.h>
 
 namespace
 {
@@ -29,6 +35,16 @@ namespace
         return base.getChildFile (opts.folderName).getChildFile (opts.applicationName + opts.filenameSuffix);
     }
 
+    /** A string as the file holds it: its bytes up to their end, then a zero byte. A string read
+        from a file keeps the file's bytes, which need not be UTF-8; `OutputStream::writeString`
+        counts such bytes by what their decoding gives, and would write a string cut short. */
+    void writeStoredString (juce::OutputStream& out, const juce::String& text)
+    {
+        static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>, "strings must hold their bytes as read");
+        const auto* bytes = text.toRawUTF8();
+        out.write (bytes, std::strlen (bytes) + 1);
+    }
+
     /** The properties in the compressed binary format JUCE's properties files read and write:
         a magic number, then, compressed, the count and each key and value. */
     juce::MemoryBlock compressedBinary (juce::PropertySet& properties)
@@ -44,8 +60,8 @@ namespace
 
             for (int i = 0; i < all.size(); ++i)
             {
-                zipped.writeString (all.getAllKeys()[i]);
-                zipped.writeString (all.getAllValues()[i]);
+                writeStoredString (zipped, all.getAllKeys()[i]);
+                writeStoredString (zipped, all.getAllValues()[i]);
             }
         }
 
@@ -55,35 +71,142 @@ namespace
     /** Far above a real settings file (a few kilobytes), compressed or not. */
     constexpr size_t maxSettingsBytes = 16 * 1024 * 1024;
 
-    /** The whole of a stream, or false when it is longer than `maxSettingsBytes`. */
-    bool readAllOf (juce::InputStream& in, juce::MemoryBlock& data)
+    /** A zlib stream being inflated. */
+    struct Inflater final
     {
-        juce::MemoryOutputStream out (data, false);
-        char buffer[8192];
+        Inflater() : ready (inflateInit (&stream) == Z_OK) {}
+        ~Inflater() { if (ready) inflateEnd (&stream); }
 
-        for (int got; (got = in.read (buffer, (int) sizeof (buffer))) > 0;)
+        z_stream stream {};
+        const bool ready;
+
+        JUCE_DECLARE_NON_COPYABLE (Inflater)
+    };
+
+    /** The body of a compressed file, inflated as JUCE's decompressor inflates it (the same zlib
+        and format), into `body`. False when the stream does not decode, when bytes follow its
+        end, or when it holds more than `maxSettingsBytes`. A stream that the file ends before its
+        end, with no fault up to there, is cut short: `body` then holds what it gave. */
+    bool inflateBody (const char* data, size_t size, std::string& body, bool& cutShort)
+    {
+        Inflater inflater;
+
+        if (! inflater.ready)
+            return false;
+
+        auto& stream = inflater.stream;
+        stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (data));
+        stream.avail_in = (uInt) size;   // at most maxSettingsBytes
+        char buffer[32768];
+
+        for (;;)
         {
-            if (out.getDataSize() + (size_t) got > maxSettingsBytes)
+            stream.next_out = reinterpret_cast<Bytef*> (buffer);
+            stream.avail_out = (uInt) sizeof (buffer);
+            const auto result = inflate (&stream, Z_NO_FLUSH);
+            const auto got = sizeof (buffer) - stream.avail_out;
+
+            if (body.size() + got > maxSettingsBytes)
                 return false;
 
-            out.write (buffer, (size_t) got);
-        }
+            body.append (buffer, got);
+            cutShort = result == Z_BUF_ERROR;
 
-        return true;
+            if (result == Z_STREAM_END || cutShort)
+                return stream.avail_in == 0;
+
+            if (result != Z_OK)
+                return false;
+        }
     }
 
-    /** The keys and values as JUCE's binary properties files hold them: the count, then each
-        key and value; what stands before a short end counts, as it does to JUCE. */
-    void readProperties (juce::InputStream& in, juce::StringPairArray& properties)
+    /** Puts distinct keys with their values, in order, into `properties`. `StringPairArray` adds
+        only through `set`, which searches every key each time; the lists it hands out const are
+        its own members, so they are filled here directly, in step. */
+    void fill (juce::StringPairArray& properties, juce::StringArray&& keys, juce::StringArray&& values)
     {
-        for (int count = in.readInt(); --count >= 0 && ! in.isExhausted();)
-        {
-            const auto key = in.readString();
-            const auto value = in.readString();
+        const_cast<juce::StringArray&> (properties.getAllKeys()) = std::move (keys);
+        const_cast<juce::StringArray&> (properties.getAllValues()) = std::move (values);
+    }
 
-            if (key.isNotEmpty())
-                properties.set (key, value);
+    /** Whether a key's bytes are the ones JUCE writes for the text it reads from them. JUCE
+        compares keys by what it decodes, so any other key could be taken for another one: an
+        overlong "k\xC0\xAF" reads as "k/", and "modes\xE0" as "modes", whose place the program's
+        own key would then take with the file's bytes. */
+    bool isKeptAsItsBytes (const juce::String& key)
+    {
+        const juce::String decoded (key.toUTF32());
+        return std::strcmp (decoded.toRawUTF8(), key.toRawUTF8()) == 0;
+    }
+
+    /** The keys and values of a body of JUCE's binary properties files: a count from 0 up, then
+        each key and value ended by a zero byte. The count and the strings must end where the
+        body ends; a body cut short is read as JUCE reads it: what stands before the cut counts,
+        and a string the cut ends is ended there. A repeated key keeps its first place and takes
+        its last value, as with JUCE's `StringPairArray::set`, keys comparing as JUCE's strings
+        compare. False for any other body, for an empty key, which JUCE's reading drops, and for a
+        key whose bytes JUCE would not write (see `isKeptAsItsBytes`): neither could be written
+        back as the file held it.
+
+        Each key is looked up once, in an ordered map (no crafted keys make it slow, as they could
+        a hash), so the time grows with the body's size. */
+    bool readProperties (const char* data, size_t size, bool cutShort, juce::StringPairArray& properties)
+    {
+        jassert (properties.size() == 0 && ! properties.getIgnoresCase());
+
+        if (size < 4)
+            return cutShort;   // JUCE reads a count the cut left unfinished as 0
+
+        // JUCE writes its count as an int; read unsigned, a negative one is above INT_MAX.
+        const auto count = juce::ByteOrder::littleEndianInt (data);
+
+        if (count > (juce::uint32) std::numeric_limits<int>::max())
+            return false;
+
+        const auto* next = data + 4;
+        const auto* const end = data + size;
+
+        // The next string, up to its zero byte or, in a body cut short, to the end.
+        const auto readString = [&] (juce::String& text)
+        {
+            const auto* zero = static_cast<const char*> (std::memchr (next, 0, (size_t) (end - next)));
+
+            if (zero == nullptr && ! cutShort)
+                return false;
+
+            const auto* stop = zero != nullptr ? zero : end;
+            text = stop > next ? juce::String (juce::CharPointer_UTF8 (next), juce::CharPointer_UTF8 (stop)) : juce::String();
+            next = zero != nullptr ? zero + 1 : end;
+            return true;
+        };
+
+        juce::StringArray keys, values;
+        std::map<juce::String, int> places;
+        juce::uint32 read = 0;
+
+        for (; read < count && next < end; ++read)
+        {
+            juce::String key, value;
+
+            if (! readString (key) || ! readString (value) || key.isEmpty() || ! isKeptAsItsBytes (key))
+                return false;
+
+            if (const auto [place, added] = places.emplace (key, keys.size()); added)
+            {
+                keys.add (std::move (key));
+                values.add (std::move (value));
+            }
+            else
+            {
+                values.set (place->second, std::move (value));
+            }
         }
+
+        if (next != end || (read < count && ! cutShort))
+            return false;
+
+        fill (properties, std::move (keys), std::move (values));
+        return true;
     }
 
     /** Loads a settings file in either binary format of JUCE's properties files (the compressed
@@ -101,26 +224,21 @@ namespace
         if (data.isEmpty())
             return true;
 
-        juce::MemoryInputStream in (data, false);
-        const auto magic = in.readInt();
+        if (data.getSize() < 4)
+            return false;
+
+        const auto* bytes = static_cast<const char*> (data.getData());
+        const auto magic = (int) juce::ByteOrder::littleEndianInt (bytes);
 
         if (magic == plainMagic)
-        {
-            readProperties (in, properties);
-            return true;
-        }
+            return readProperties (bytes + 4, data.getSize() - 4, false, properties);
 
-        juce::MemoryBlock expanded;
+        std::string body;
+        bool cutShort = false;
 
-        if (magic != compressedMagic)
-            return false;
-
-        if (juce::GZIPDecompressorInputStream zipped (in); ! readAllOf (zipped, expanded))
-            return false;
-
-        juce::MemoryInputStream expandedIn (expanded, false);
-        readProperties (expandedIn, properties);
-        return true;
+        return magic == compressedMagic
+            && inflateBody (bytes + 4, data.getSize() - 4, body, cutShort)
+            && readProperties (body.data(), body.size(), cutShort, properties);
     }
 }
 

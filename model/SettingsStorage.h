@@ -8,8 +8,14 @@
 
     The files are in the format of JUCE's compressed binary properties files, but read here:
     only a regular file is read, and opening one never waits (a FIFO would wait for a writer).
-    A file that is there but cannot be read (no permission, no regular file, not in the format)
-    is never written, so that nothing it holds is lost; standard error says so, once per file.
+    A file that is there but cannot be read (no permission, no regular file, not in the format,
+    a body that does not decode or does not end where its count and strings end) is never
+    written, so that nothing it holds is lost; standard error says so, once per file. A
+    compressed body that the file cuts short is read as JUCE reads it, up to the cut. Every key
+    and value a file held is written back with the bytes it held: a value's bytes need not be
+    UTF-8, and a file with a key that JUCE could take for another (bytes that are not the UTF-8
+    JUCE writes for it) counts as unreadable. A repeated key keeps its first place and its last
+    value, as JUCE reads it.
 
     The files lie in "VelkAudioWorks/ORV" below the all-users and the per-user
     application-data folders; on Linux those are the folders JUCE's properties files use

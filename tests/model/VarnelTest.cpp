@@ -2,7 +2,9 @@
 #include "support/ModelFixture.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedUnprivilegedUser.h"
+#include "support/SettingsFileBytes.h"
 
+#include <climits>
 #include <functional>
 #include <string_view>
 #include <sys/stat.h>
@@ -239,11 +241,27 @@ TEST_F (VarnelTest, ASettingsFileThatCannotBeReadIsLeftAsItWasAndSaidSoOnce)
 
     struct Case { const char* what; std::function<void (const juce::File& common)> make; };
 
+    using namespace SettingsFileBytes;
+    const auto holding = [] (const std::string& bytes) { return [bytes] (const juce::File& f) { EXPECT_TRUE (write (f, bytes)); }; };
+    const Pairs other { { "other", "kept" } };
+
     const Case cases[] = {
         { "no permission at all", [&] (const juce::File& f) { withOtherKey (f, 0); } },
         { "writable but not readable", [&] (const juce::File& f) { withOtherKey (f, 0200); } },
         { "an empty folder", [] (const juce::File& f) { EXPECT_TRUE (f.createDirectory()); } },
         { "not in the settings format", [] (const juce::File& f) { EXPECT_TRUE (f.replaceWithText ("<PROPERTIES/>")); } },
+
+        // Bodies that do not decode, or whose count and strings do not end where the body ends.
+        { "the compressed mark followed by junk", holding ("CPRP" "this is not a compressed stream") },
+        { "the plain mark followed by junk", holding ("PROP" "this is no count and no pairs") },
+        { "a count of INT_MIN", holding (plain (body (INT_MIN, other))) },
+        { "a count above the pairs", holding (plain (body (2, other))) },
+        { "pairs after the count", holding (compressed (body (1, { { "other", "kept" }, { "more", "pairs" } }))) },
+        { "bytes after the compressed stream", holding (compressed (body (other)) + "junk") },
+        { "an empty key, which JUCE's reading drops", holding (plain (body ({ { "", "dropped" }, { "other", "kept" } }))) },
+        { "keys that JUCE would take for others", holding (plain (body ({ { "k\xE0x", "1" }, { "k", "2" } }))) },
+        { "a key that JUCE would take for the program's own", holding (compressed (body ({ { "modes\xE0", "old" } }))) },
+        { "an overlong key", holding (plain (body ({ { "k\xC0\xAF", "v" } }))) },
     };
 
     // Its kind and mode, and a digest of its bytes, as root (or the user) sees them.
