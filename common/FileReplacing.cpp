@@ -6,6 +6,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <random>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +25,29 @@ namespace
         return slash == 0 ? "/" : path.substr (0, slash);
     }
 
+    /** Whether the system would follow the link at `path`, owned by `owner`, for this user: in a
+        folder that is sticky and writable by everyone (as /tmp) only a link of the user's own or
+        of the folder's owner, so that another account cannot plant one there that steers a save
+        into a file of the user's. The system may have its own check switched off
+        (fs.protected_symlinks); links followed here keep it all the same. */
+    bool mayFollow (const std::string& path, uid_t owner)
+    {
+        // The user whose access the system checks; an invalid id reads it without a change.
+        if (owner == (uid_t) ::setfsuid ((uid_t) -1))
+            return true;
+
+        struct stat folder {};
+
+        if (::stat (folderOf (path).c_str(), &folder) != 0)
+            return false;
+
+        return (folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || folder.st_uid == owner;
+    }
+
     /** The path at the end of the chain of symbolic links that starts at `path`: `path` itself
         when it is no link. A link's text is taken as the system takes it, relative to the
-        link's folder ("..", too, is left to the system). Empty for a chain that does not end. */
+        link's folder ("..", too, is left to the system). Empty for a chain that does not end
+        and for one through a link the system would not follow. */
     std::string followLinks (std::string path)
     {
         for (int followed = 0; followed <= maxLinksFollowed; ++followed)
@@ -35,6 +56,9 @@ namespace
 
             if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
                 return path;
+
+            if (! mayFollow (path, info.st_uid))
+                return {};
 
             std::string text (PATH_MAX, '\0');
             const auto length = ::readlink (path.c_str(), text.data(), text.size());
