@@ -1,11 +1,12 @@
-// The safe writer follows only the links the system would follow. (Saving through links,
-// modes, owners and full disks: MappingFilesTest.)
+// The safe writer follows only the links the system would follow, and keeps the access ACL of
+// the file it replaces. (Saving through links, modes, owners and full disks: MappingFilesTest.)
 
 #include "common/FileReplacing.h"
 #include "support/ScopedUnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,35 @@ namespace
     };
 
     constexpr uid_t root = 0, nobody = ScopedUnprivilegedUser::nobody;
+
+    /** A command's output, or a failure naming it; `ran` tells whether it ended with 0. */
+    juce::String run (const juce::StringArray& command, bool& ran)
+    {
+        juce::ChildProcess process;
+        ran = process.start (command);
+        const auto output = ran ? process.readAllProcessOutput() : juce::String ("cannot start " + command[0]);
+        ran = ran && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+        return output;
+    }
+
+    /** What setfacl says when it cannot set `acl` on the file (its -m, or "-b" to remove every
+        ACL); empty when it could. */
+    juce::String setAcl (const juce::File& file, const char* acl)
+    {
+        const auto path = file.getFullPathName();
+        bool ran = false;
+        const auto output = run (juce::String (acl) == "-b" ? juce::StringArray { "setfacl", "-b", path }
+                                                            : juce::StringArray { "setfacl", "-m", acl, path }, ran);
+        return ran ? juce::String() : output.isEmpty() ? juce::String ("setfacl failed") : output;
+    }
+
+    /** The file's access ACL as getfacl shows it (its base entries too, as its mode). */
+    juce::String aclOf (const juce::File& file)
+    {
+        bool ran = false;
+        const auto shown = run ({ "getfacl", "--omit-header", "--numeric", "--absolute-names", file.getFullPathName() }, ran);
+        return ran ? shown.trim() : "getfacl failed: " + shown;
+    }
 }
 
 TEST_F (FileReplacingTest, ALinkInAStickyFolderOpenToAllIsFollowedOnlyWhereTheSystemWould)
@@ -137,4 +167,65 @@ TEST_F (FileReplacingTest, ALinkInAStickyFolderOpenToAllIsFollowedOnlyWhereTheSy
         expected.sort (false);
         EXPECT_EQ (names (rowFolder), expected.joinIntoString (" "));
     }
+}
+
+TEST_F (FileReplacingTest, TheReplacedFileKeepsItsOwnAccessAcl)
+{
+    // Each row sets ACLs (setfacl's -m, or -b to remove them) on a folder of its own and on
+    // "song.plix" in it, made there unless the row is about a new file.
+    struct Case { const char* what; const char* folderAcl; const char* fileAcl; bool newFile; };
+
+    const Case cases[] = {
+        { "a 0640 file where a named user may write", nullptr, "u:65534:rw-", false },
+        { "a file that took its folder's default ACL", "d:u:65534:rw-", nullptr, false },
+        { "a file without an ACL in a folder with a default ACL", "d:u:65534:rw-", "-b", false },
+        { "a new file in a folder with a default ACL", "d:u:65534:rw-", nullptr, true },
+    };
+
+    // Only a file system that keeps no ACLs excuses the test; a missing setfacl fails it.
+    const auto probe = setAcl (folder.getFile(), "u:65534:r-x");
+
+    if (probe.contains ("Operation not supported"))
+        GTEST_SKIP() << "no ACLs on the file system of " << folder.getFile().getFullPathName();
+
+    ASSERT_EQ (probe, "") << "setfacl comes with the package acl";
+
+    int row = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto rowFolder = folder.getFile().getChildFile ("row " + juce::String (++row));
+        ASSERT_TRUE (rowFolder.createDirectory());
+        const auto file = rowFolder.getChildFile ("song.plix");
+
+        if (c.folderAcl != nullptr)
+        {
+            ASSERT_EQ (setAcl (rowFolder, c.folderAcl), "");
+        }
+
+        // What the new file must have: the old one's ACL, or what the system gives a new file
+        // there (as a file made with the mode for new files).
+        const auto made = c.newFile ? rowFolder.getChildFile ("made.plix") : file;
+        ::close (::open (made.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+
+        if (! c.newFile)
+        {
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);
+
+            if (c.fileAcl != nullptr)
+            {
+                ASSERT_EQ (setAcl (file, c.fileAcl), "");
+            }
+        }
+
+        const auto expected = aclOf (made);
+        ASSERT_TRUE (replace (file));
+        EXPECT_EQ (file.loadFileAsString(), newContents);
+        EXPECT_EQ (aclOf (file), expected);
+    }
+
+    // The case as a user meets it: the named user keeps write access, the group gets none.
+    EXPECT_EQ (aclOf (folder.getFile().getChildFile ("row 1/song.plix")),
+               juce::String ("user::rw-\nuser:65534:rw-\ngroup::r--\nmask::rw-\nother::---"));
 }
