@@ -15,9 +15,9 @@
     file replaces the name chosen, not the others.
 
     False, with the target left as it was and no new file left behind, when the write fails (a
-    full disk, a folder that cannot be written or is gone), when a link on the way is one the
-    system would not follow, when the target cannot be written by this user (a read-only file,
-    another account's file), when its access ACL cannot be carried over, and when it is no
-    regular file (a folder, a FIFO, a device): those are never replaced. Nothing here waits on
-    a FIFO. */
+    full disk, a file-size limit once `catchFileSizeLimitSignal` has run, a folder that cannot
+    be written or is gone), when a link on the way is one the system would not follow, when the
+    target cannot be written by this user (a read-only file, another account's file), when its
+    access ACL cannot be carried over, and when it is no regular file (a folder, a FIFO, a
+    device): those are never replaced. Nothing here waits on a FIFO. */
 bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& data);
