@@ -2,6 +2,7 @@
 
 #include "app/InstanceStart.h"
 #include "app/MainWindow.h"
+#include "common/FileSizeLimitSignal.h"
 #include "common/MidiPorts.h"
 #include "common/ProgramIdentity.h"
 #include "common/gui/DisplayCheck.h"
@@ -41,6 +42,10 @@ namespace
 
 MainApp::MainApp()
 {
+    // Before anything is written: a write past the file-size limit (`ulimit -f`) then fails as
+    // on a full disk, so a save shows its box instead of the editor ending.
+    catchFileSizeLimitSignal();
+
     // Placed before anything can create the model.
     const auto folder = settingsFolderFromEnvironment();
 

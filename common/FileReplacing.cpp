@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/limits.h>
 #include <random>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -24,9 +27,29 @@ namespace
         return slash == 0 ? "/" : path.substr (0, slash);
     }
 
+    /** Whether the system would follow the link at `path`, owned by `owner`, for this user: in a
+        folder that is sticky and writable by everyone (as /tmp) only a link of the user's own or
+        of the folder's owner, so that another account cannot plant one there that steers a save
+        into a file of the user's. The system may have its own check switched off
+        (fs.protected_symlinks); links followed here keep it all the same. */
+    bool mayFollow (const std::string& path, uid_t owner)
+    {
+        // The user whose access the system checks; an invalid id reads it without a change.
+        if (owner == (uid_t) ::setfsuid ((uid_t) -1))
+            return true;
+
+        struct stat folder {};
+
+        if (::stat (folderOf (path).c_str(), &folder) != 0)
+            return false;
+
+        return (folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || folder.st_uid == owner;
+    }
+
     /** The path at the end of the chain of symbolic links that starts at `path`: `path` itself
         when it is no link. A link's text is taken as the system takes it, relative to the
-        link's folder ("..", too, is left to the system). Empty for a chain that does not end. */
+        link's folder ("..", too, is left to the system). Empty for a chain that does not end
+        and for one through a link the system would not follow. */
     std::string followLinks (std::string path)
     {
         for (int followed = 0; followed <= maxLinksFollowed; ++followed)
@@ -35,6 +58,9 @@ namespace
 
             if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
                 return path;
+
+            if (! mayFollow (path, info.st_uid))
+                return {};
 
             std::string text (PATH_MAX, '\0');
             const auto length = ::readlink (path.c_str(), text.data(), text.size());
@@ -49,17 +75,31 @@ namespace
         return {};
     }
 
-    /** The file that a new one replaces: its mode, owner and group. */
+    constexpr const char* accessAclName = "system.posix_acl_access";
+
+    /** The file that a new one replaces: its mode, owner and group, and its access ACL as the
+        system stores it (empty when it has none). */
     struct Replaced
     {
         bool exists = false;
         mode_t mode = 0;
         uid_t owner = 0;
         gid_t group = 0;
+        std::string acl;
     };
 
+    /** False when the file's access ACL, which it may have, could not be read. */
+    bool readAccessAcl (const std::string& path, std::string& acl)
+    {
+        // No value can be longer: one read, which a change meanwhile cannot make too short.
+        acl.resize (XATTR_SIZE_MAX);
+        const auto size = ::lgetxattr (path.c_str(), accessAclName, acl.data(), acl.size());
+        acl.resize (size < 0 ? 0 : (size_t) size);
+        return size >= 0 || errno == ENODATA || errno == ENOTSUP;
+    }
+
     /** False when something is at `path` that may not be replaced: anything but a regular file,
-        and a file this user may not write. */
+        a file this user may not write, and one whose access rights could not all be read. */
     bool mayReplace (const std::string& path, Replaced& replaced)
     {
         struct stat info {};
@@ -70,8 +110,8 @@ namespace
         if (! S_ISREG (info.st_mode) || ::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
             return false;
 
-        replaced = { true, (mode_t) (info.st_mode & 07777), info.st_uid, info.st_gid };
-        return true;
+        replaced = { true, (mode_t) (info.st_mode & 07777), info.st_uid, info.st_gid, {} };
+        return readAccessAcl (path, replaced.acl);
     }
 
     /** A new file in `folder`, open for writing, under a hidden name whose length does not
@@ -118,9 +158,21 @@ namespace
         return true;
     }
 
+    /** The new file gets exactly the access ACL of the one it replaces: that one, or none
+        where it had none (rather than what the folder's default ACL gave the new file). */
+    bool takeOverAcl (int fd, const Replaced& replaced)
+    {
+        if (! replaced.acl.empty())
+            return ::fsetxattr (fd, accessAclName, replaced.acl.data(), replaced.acl.size(), 0) == 0;
+
+        return ::fremovexattr (fd, accessAclName) == 0 || errno == ENODATA || errno == ENOTSUP;
+    }
+
     /** Gives the new file the owner and group of the one it replaces, as far as this user may
-        (a user may give a file to any of their groups), then its mode: changing the owner
-        clears the set-id bits. */
+        (a user may give a file to any of their groups), then its access ACL, then its mode:
+        changing the owner clears the set-id bits. With an ACL the mode's group bits are the
+        ACL's mask, so the mode must not come without the ACL: that would widen the group's
+        access to the mask and drop the named users'. */
     bool takeOver (int fd, const Replaced& replaced)
     {
         if (::fchown (fd, replaced.owner, replaced.group) != 0)
@@ -128,7 +180,7 @@ namespace
             [[maybe_unused]] const auto groupOnly = ::fchown (fd, (uid_t) -1, replaced.group);
         }
 
-        return ::fchmod (fd, replaced.mode) == 0;
+        return takeOverAcl (fd, replaced) && ::fchmod (fd, replaced.mode) == 0;
     }
 }
 

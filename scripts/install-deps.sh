@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
     libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev libxres-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth openbox xdotool imagemagick x11-utils iproute2
+    xvfb xauth openbox xdotool imagemagick x11-utils iproute2 acl
 )
 
 missing=()

@@ -309,3 +309,24 @@ TEST_F (VarnelTest, ASettingsFileThatCannotBeReadIsLeftAsItWasAndSaidSoOnce)
             << errors;
     }
 }
+
+TEST_F (VarnelTest, SettingsAreNotWrittenThroughALinkAnotherAccountPlantedInASharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another account";
+
+    // The settings folder is sticky and open to all, as /tmp is; another account has made the
+    // settings file a link to where the user (root here) would create a file.
+    const auto common = SettingsStorage().getCommonFile();
+    const auto folder = common.getParentDirectory().getFullPathName();
+    ASSERT_TRUE (common.getParentDirectory().createDirectory());
+    ASSERT_EQ (::chmod (folder.toRawUTF8(), 01777), 0);
+    ASSERT_EQ (::symlink ("../made.conf", common.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::lchown (common.getFullPathName().toRawUTF8(), ScopedUnprivilegedUser::nobody, ScopedUnprivilegedUser::nobody), 0);
+
+    deleteModel();
+
+    EXPECT_FALSE (common.getSiblingFile ("../made.conf").exists());
+    EXPECT_EQ (common.getNativeLinkedTarget(), "../made.conf");
+    EXPECT_NE (readStoredModes (SettingsStorage().getUserFile()), nullptr);
+}

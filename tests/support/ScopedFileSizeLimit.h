@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileSizeLimitSignal.h"
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -10,8 +12,10 @@ class ScopedFileSizeLimit final
 public:
     explicit ScopedFileSizeLimit (rlim_t maxBytes)
     {
-        // The signal a write past the limit raises would end the process.
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        // As the program does from its start: the signal a write past the limit raises would
+        // otherwise end the process.
+        ::sigaction (SIGXFSZ, nullptr, &previousAction);
+        catchFileSizeLimitSignal();
         getrlimit (RLIMIT_FSIZE, &previous);
         rlimit limited = previous;
         limited.rlim_cur = maxBytes;
@@ -21,7 +25,7 @@ public:
     ~ScopedFileSizeLimit()
     {
         setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
+        ::sigaction (SIGXFSZ, &previousAction, nullptr);
     }
 
     ScopedFileSizeLimit (const ScopedFileSizeLimit&) = delete;
@@ -29,5 +33,5 @@ public:
 
 private:
     rlimit previous {};
-    void (*previousHandler) (int) = SIG_DFL;
+    struct sigaction previousAction {};
 };

@@ -14,7 +14,8 @@
 # open to others with a lock file of the other account's in it, which changes nothing.
 # A start waiting for a stopped editor ends at once on Ctrl+C, and the editor, continued, does
 # not come forward for it; a start with no display or on an 8-bit screen says why it cannot open
-# a window and ends with status 1.
+# a window and ends with status 1. Under a file-size limit a save that passes it fails with its
+# box, and the editor runs on.
 # Usage: end-to-end.sh <OrvanePlix executable> <plix_other_account> <plix_display_watch>
 set -euo pipefail
 
@@ -33,6 +34,7 @@ app_pid=""
 other_pid=""
 holder_pid=""
 waiting_pid=""
+limited_pid=""
 juce_lock="/var/tmp/juceAppLock_Orvane Plix"
 juce_lock_was_there=""
 [ -e "$juce_lock" ] && juce_lock_was_there=1
@@ -41,6 +43,7 @@ cleanup() {
     [ -n "$app_pid" ] && { kill -CONT "$app_pid"; kill "$app_pid"; } 2>/dev/null || true
     [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null || true
     [ -n "$waiting_pid" ] && kill "$waiting_pid" 2>/dev/null || true
+    [ -n "$limited_pid" ] && kill "$limited_pid" 2>/dev/null || true
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     if [ -n "$holder_pid" ]; then
         kill "$holder_pid" 2>/dev/null || true
@@ -255,6 +258,69 @@ no_window_start() {   # what, then the command that starts the program
 }
 no_window_start "no display" env DISPLAY=:9999 "$program"
 no_window_start "an 8-bit screen" xvfb-run -a -s "-screen 0 640x480x8" "$program"
+
+# Under a file-size limit of 1 KiB (a mapping is about 3 KB), a save fails with its box and the
+# editor runs on; nothing is left beside the file it would have written. This editor (an instance
+# of its own) starts with the system's default for the limit's signal, which ends a process,
+# whatever this script was given. Keys that close a window are let go of apart, with the window
+# gone: xdotool would leave them held down, repeating into the next window.
+limited="$work/limited"
+mkdir "$limited"
+(cd "$limited" && ulimit -f 1 \
+    && ORVANE_PLIX_TEST_INSTANCE_SUFFIX="$ORVANE_PLIX_TEST_INSTANCE_SUFFIX-limited" ORVANE_PLIX_SETTINGS_DIR="$limited/settings" \
+       exec env --default-signal=XFSZ "$program" > "$work/limited.out" 2>&1) & limited_pid=$!
+wait_for_windows 2 || fail "no second window titled '$title' under a file-size limit"
+limited_window=$(windows_titled | grep -vx "$window" | head -1)
+sleep 0.5
+
+shown_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+
+shown_soon() {   # title, a window to leave out; prints the window shown under that title
+    for _ in $(seq 1 50); do
+        found=$(shown_named "$1" | grep -vx "$2" | head -1 || true)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+press_closing() {   # window, key
+    xdotool keydown --window "$1" "$2" 2>/dev/null || true
+    xdotool keyup "$2"
+}
+
+for _ in 1 2 3; do
+    xdotool mousemove --window "$limited_window" 802 441 click 1   # "Save File"
+    shown_soon "Save Mapping" none > /dev/null && break
+done
+sleep 0.5                                  # (the first window shown may be replaced)
+chooser=$(shown_named "Save Mapping" | head -1)
+[ -n "$chooser" ] || fail "Save File opened no file dialog"
+chooser_height=$(xdotool getwindowgeometry "$chooser" | sed -n 's/.*Geometry: [0-9]*x//p')
+xdotool mousemove --window "$chooser" 300 $((chooser_height - 64)) click 1   # its file name field
+sleep 0.3
+xdotool type --window "$chooser" "song"   # in the working folder; saved as "song.plix"
+press_closing "$chooser" Return
+box=$(shown_soon "Save Mapping" "$chooser") || true
+kill -0 "$limited_pid" 2>/dev/null || { status=0; wait "$limited_pid" || status=$?; fail "a save past the file-size limit ended the program with status $status"; }
+[ -n "$box" ] || fail "a save past the file-size limit showed no box"
+[ "$(find "$limited" -mindepth 1 -maxdepth 1 | wc -l)" = "0" ] || fail "a save past the file-size limit left $(ls -A "$limited")"
+press_closing "$box" Return
+for _ in $(seq 1 50); do
+    [ -z "$(shown_named "Save Mapping")" ] && break
+    sleep 0.1
+done
+[ -z "$(shown_named "Save Mapping")" ] || fail "the box of a save past the file-size limit stayed"
+kill -0 "$limited_pid" 2>/dev/null || fail "the editor ended when the box of a save past the file-size limit was closed"
+
+# Quit as the system asks (the settings are written then, well under the limit).
+kill -INT "$limited_pid"
+ends_soon "$limited_pid" || fail "the program under a file-size limit did not quit when asked"
+status=0
+wait "$limited_pid" || status=$?
+limited_pid=""
+[ "$status" = "0" ] || fail "the program under a file-size limit ended with status $status"
+[ -z "$(find "$limited" -name '.orvane-plix-*')" ] || fail "hidden files left: $(find "$limited" -name '.orvane-plix-*')"
 
 # Escape quits at once with status 0 and writes the settings.
 # (The window may be gone before the key's release reaches it, which xdotool reports.)
