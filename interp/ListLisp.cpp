@@ -1,4 +1,5 @@
 #include "interp/ListLisp.h"
+#include "interp/StackRoom.h"
 
 #include <cstring>
 #include <deque>
@@ -33,19 +34,6 @@ namespace
     }
 
     LispCell* symbolList = nullptr;
-    int evalDepth = 0;
-
-    /** Counts one level of evaluation for as long as it lives. */
-    struct EvalDepthScope final
-    {
-        EvalDepthScope() noexcept   { ++evalDepth; }
-        ~EvalDepthScope()           { --evalDepth; }
-
-        EvalDepthScope (const EvalDepthScope&) = delete;
-        EvalDepthScope& operator= (const EvalDepthScope&) = delete;
-
-        bool tooDeep() const noexcept   { return evalDepth > lispMaxEvalDepth; }
-    };
 
     /** Puts the environment back when a lambda application ends. */
     struct EnvironmentRestorer final
@@ -210,12 +198,10 @@ LispCell* lispEval (LispCell* expression)
     if (! lispIsCons (expression))
         return nullptr;
 
-    const EvalDepthScope depth;
-
-    if (depth.tooDeep())
-        return lispIntern ("EVAL:TOO-DEEP");
-
-    return lispApply (lispEval (lispCar (expression)), lispCdr (expression));
+    // Where memory for the stack of nested evaluations has run out, the form is not
+    // evaluated: the value is (EVAL:ERROR F . A), both as written.
+    return withStackRoom ([expression] { return lispApply (lispEval (lispCar (expression)), lispCdr (expression)); },
+                          [expression] { return lispCons (lispIntern ("EVAL:ERROR"), expression); });
 }
 
 LispCell* lispApply (LispCell* function, LispCell* arguments)

@@ -7,8 +7,9 @@
     nil is the null cell pointer (empty list, false, failed search). Symbols are interned
     in one program-wide list and compare by identity. The program-wide environment is an
     association list with dynamic scope. Failures come back as interned error symbols:
-    "APPLY:NOPTR-IN-CFUNC", "EVAL:NO-SUCH-LAM", "EVAL:ERROR", "NOTGOODFUNC", and
-    "EVAL:TOO-DEEP" when evaluation nests deeper than lispMaxEvalDepth.
+    "APPLY:NOPTR-IN-CFUNC", "EVAL:NO-SUCH-LAM", "EVAL:ERROR" and "NOTGOODFUNC".
+    Evaluation nests as deep as a large stack of its own allows (StackRoom.h); a form
+    left unevaluated because that memory has run out gives (EVAL:ERROR F . A) as written.
 
     Cells are never released while the program runs: they belong to a program-wide pool
     that is emptied when the process exits. One thread at a time.
@@ -66,9 +67,6 @@ extern const LispNilRecord NilRecord;
 /** The program-wide environment: an association list of (symbol . value) pairs, newest
     first. Embedding code makes lasting bindings by pushing pairs onto it. */
 extern LispCell* lispEnvironment;
-
-/** Nesting of evaluations beyond which lispEval gives the symbol "EVAL:TOO-DEEP". */
-constexpr int lispMaxEvalDepth = 10000;
 
 //==============================================================================
 // The primitives: stateless program-wide callable objects.

@@ -1,4 +1,5 @@
 #include "interp/Regex.h"
+#include "interp/StackRoom.h"
 
 #include <memory>
 
@@ -13,10 +14,19 @@ namespace
     using RegexTree = std::unique_ptr<RegexNode, RegexTreeDeleter>;
 
     const char* cursor = nullptr;         // the next pattern character
-    int groupNesting = 0;
     std::int32_t lastError = regexNoError;
     const char* subjectStart = nullptr;
-    bool matchTooDeep = false;
+
+    /** Set when memory for the depth of the current call has run out. It is the error of
+        that call alone: the next call starts without it. */
+    bool outOfRoom = false;
+
+    /** Notes that memory for the depth has run out; nothing can be built or matched. */
+    std::nullptr_t runOutOfRoom() noexcept
+    {
+        outOfRoom = true;
+        return nullptr;
+    }
 
     RegexTree fail (RegexError code)
     {
@@ -88,13 +98,9 @@ namespace
 
         if (*cursor == '(')
         {
-            if (groupNesting >= regexMaxNesting)
-                return fail (regexTooComplex);
-
             ++cursor;
-            ++groupNesting;
-            auto group = regexParseAlternation();
-            --groupNesting;
+            auto group = withStackRoom ([] { return regexParseAlternation(); },
+                                        [] { return RegexTree (runOutOfRoom()); });
 
             if (group == nullptr || ! regexExpect (')'))
                 return {};
@@ -212,17 +218,16 @@ namespace
     }
 
     //==============================================================================
-    /** Where the match of a node chain from a position ends, or null. Steps over single
-        characters in a loop; recursion (for alternatives and repetitions) is bounded by
-        regexMaxMatchDepth. */
-    const char* regexMatchHere (const RegexNode* node, const char* position, int depth)
-    {
-        if (depth > regexMaxMatchDepth)
-            matchTooDeep = true;
+    const char* regexMatchHere (const RegexNode* node, const char* position);
 
+    /** Where the match of a node chain from a position ends, or null. Steps over single
+        characters in a loop; recurses through regexMatchHere for alternatives and
+        repetitions. */
+    const char* matchChain (const RegexNode* node, const char* position)
+    {
         for (;;)
         {
-            if (matchTooDeep)
+            if (outOfRoom)
                 return nullptr;
 
             if (node == nullptr)
@@ -257,7 +262,7 @@ namespace
                     break;
 
                 case RegexNode::alternation:
-                    if (auto* end = regexMatchHere (node->next, position, depth + 1))
+                    if (auto* end = regexMatchHere (node->next, position))
                         return end;
 
                     node = node->item;
@@ -270,7 +275,7 @@ namespace
 
                     if (node->kind == RegexNode::oneOrMore)
                     {
-                        lowest = regexMatchHere (node->item, position, depth + 1);
+                        lowest = regexMatchHere (node->item, position);
 
                         if (lowest == nullptr)
                             return nullptr;
@@ -278,7 +283,7 @@ namespace
 
                     auto* reached = lowest;
 
-                    while (auto* end = regexMatchHere (node->item, reached, depth + 1))
+                    while (auto* end = regexMatchHere (node->item, reached))
                     {
                         if (end == reached)
                             break;
@@ -289,17 +294,17 @@ namespace
                     // Give back one character at a time.
                     for (auto* from = reached;; --from)
                     {
-                        if (auto* end = regexMatchHere (node->next, from, depth + 1))
+                        if (auto* end = regexMatchHere (node->next, from))
                             return end;
 
-                        if (from == lowest || matchTooDeep)
+                        if (from == lowest || outOfRoom)
                             return nullptr;
                     }
                 }
 
                 case RegexNode::zeroOrOne:
-                    if (auto* itemEnd = regexMatchHere (node->item, position, depth + 1))
-                        if (auto* end = regexMatchHere (node->next, itemEnd, depth + 1))
+                    if (auto* itemEnd = regexMatchHere (node->item, position))
+                        if (auto* end = regexMatchHere (node->next, itemEnd))
                             return end;
 
                     node = node->next;
@@ -314,13 +319,20 @@ namespace
             node = node->next;
         }
     }
+
+    /** As matchChain, with room on the stack for its depth; null when memory for it has run out. */
+    const char* regexMatchHere (const RegexNode* node, const char* position)
+    {
+        return withStackRoom ([=] { return matchChain (node, position); },
+                              [] () -> const char* { return runOutOfRoom(); });
+    }
 }
 
 //==============================================================================
 RegexNode* regexCompile (const char* pattern)
 {
     cursor = pattern != nullptr ? pattern : "";
-    groupNesting = 0;
+    outOfRoom = false;
 
     auto root = regexParseAlternation();
 
@@ -368,22 +380,18 @@ int regexSearch (const char* pattern, const char* text, std::size_t& matchStart,
         text = "";
 
     subjectStart = text;
-    matchTooDeep = false;
 
     for (auto* position = text;; ++position)
     {
-        if (auto* end = regexMatchHere (tree.get(), position, 0))
+        if (auto* end = regexMatchHere (tree.get(), position))
         {
             matchStart = static_cast<std::size_t> (position - text);
             matchEnd = static_cast<std::size_t> (end - text);
             return 1;
         }
 
-        if (matchTooDeep)
-        {
-            lastError = regexTooComplex;
+        if (outOfRoom)
             return -1;
-        }
 
         if (*position == '\0')
             return 0;
@@ -398,7 +406,7 @@ int regexMatch (const char* pattern, const char* text)
 
 const char* regexErrorText() noexcept
 {
-    switch (lastError)
+    switch (outOfRoom ? regexTooComplex : lastError)
     {
         case regexNoError:      return "";
         case regexSyntaxError:  return "syntax error";

@@ -14,6 +14,9 @@
     is checked where the item begins, so (ab)$ never matches; a repeated group gives back
     one character at a time, so ^(ab)*b matches ab.
 
+    Parsing nested groups and matching recurse as deep as a large stack of their own
+    allows (StackRoom.h); there is no fixed limit on the depth.
+
     The last error code and the parse and match state are program-wide: one call at a
     time, on one thread.
 */
@@ -51,21 +54,20 @@ enum RegexError : std::int32_t
     regexNoError       = 0,
     regexSyntaxError   = 1,     // a group not closed, or an item missing where the pattern ends
     regexLeftOver      = 2,     // characters left after the pattern
-    regexTooComplex    = 3      // groups nested deeper than regexMaxNesting, or matching would
-                                // recurse deeper than regexMaxMatchDepth
+    regexTooComplex    = 3      // memory for the depth of the groups or of the matching ran out
 };
 
-constexpr int regexMaxNesting = 500;
-constexpr int regexMaxMatchDepth = 5000;
-
 /** 1 when the pattern matches somewhere in the text, 0 when not, -1 when the pattern does
-    not compile (or is too complex to match). */
+    not compile (or memory for the depth of its matching runs out). */
 int regexMatch (const char* pattern, const char* text);
 
 /** As regexMatch; on 1 stores where the match starts and the position just after it. */
 int regexSearch (const char* pattern, const char* text, std::size_t& matchStart, std::size_t& matchEnd);
 
-/** The text of the last error code: "", "syntax error", "internal error" or "pattern too complex". */
+/** The text of the last error code: "", "syntax error", "internal error", or "pattern too
+    complex" right after a call that ran out of memory for its depth. The code of a failed
+    compile lasts until the next failing compile; "pattern too complex" only until the
+    next call of regexCompile, regexSearch or regexMatch. */
 const char* regexErrorText() noexcept;
 
 /** The root of a new tree, or null after setting the last error code. Free it with regexFree. */

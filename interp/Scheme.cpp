@@ -1,4 +1,5 @@
 #include "interp/Scheme.h"
+#include "interp/StackRoom.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -66,7 +67,7 @@ namespace
         return value.text == schemeFalse.text;
     }
 
-    SchemeCell evaluate (const SchemeCell& x, SchemeEnvironment* environment, int depth);
+    SchemeCell evaluate (const SchemeCell& x, SchemeEnvironment* environment);
 
     /** Moves the environment pointer out to the innermost environment that binds the name
         and gives that binding's cell; null (and a null environment) when none does. */
@@ -112,7 +113,7 @@ namespace
     // The special forms and applications are kept out of line so that each level of a
     // deep recursion only takes the stack of the path it runs.
 
-    [[gnu::noinline]] SchemeCell evaluateSpecialForm (const SchemeCell& x, SchemeEnvironment* environment, int depth)
+    [[gnu::noinline]] SchemeCell evaluateSpecialForm (const SchemeCell& x, SchemeEnvironment* environment)
     {
         const auto& name = x.list.front().text;
 
@@ -121,20 +122,20 @@ namespace
 
         if (name == "if")
         {
-            const bool condition = ! isFalse (evaluate (elementOrNil (x, 1), environment, depth + 1));
-            return evaluate (elementOrNil (x, condition ? 2 : 3), environment, depth + 1);
+            const bool condition = ! isFalse (evaluate (elementOrNil (x, 1), environment));
+            return evaluate (elementOrNil (x, condition ? 2 : 3), environment);
         }
 
         if (name == "set!")
         {
-            auto value = evaluate (elementOrNil (x, 2), environment, depth + 1);
+            auto value = evaluate (elementOrNil (x, 2), environment);
             boundCell (environment, elementOrNil (x, 1).text) = value;
             return value;
         }
 
         if (name == "define")
         {
-            auto value = evaluate (elementOrNil (x, 2), environment, depth + 1);
+            auto value = evaluate (elementOrNil (x, 2), environment);
             (*environment)[elementOrNil (x, 1).text] = value;
             return value;
         }
@@ -150,20 +151,20 @@ namespace
 
         // begin: the last element is the value; for (begin) alone that is the word itself.
         for (std::size_t i = 1; i + 1 < x.list.size(); ++i)
-            evaluate (x.list[i], environment, depth + 1);
+            evaluate (x.list[i], environment);
 
-        return evaluate (x.list.back(), environment, depth + 1);
+        return evaluate (x.list.back(), environment);
     }
 
-    [[gnu::noinline]] SchemeCell evaluateApplication (const SchemeCell& x, SchemeEnvironment* environment, int depth)
+    [[gnu::noinline]] SchemeCell evaluateApplication (const SchemeCell& x, SchemeEnvironment* environment)
     {
-        const auto function = evaluate (x.list.front(), environment, depth + 1);
+        const auto function = evaluate (x.list.front(), environment);
 
         std::vector<SchemeCell> arguments;
         arguments.reserve (x.list.size() - 1);
 
         for (std::size_t i = 1; i < x.list.size(); ++i)
-            arguments.push_back (evaluate (x.list[i], environment, depth + 1));
+            arguments.push_back (evaluate (x.list[i], environment));
 
         if (function.kind == SchemeKind::Lambda)
         {
@@ -171,7 +172,7 @@ namespace
             const auto& parameters = function.list.size() > 1 ? function.list[1].list : noParameters;
 
             const ApplicationEnvironment application (parameters, arguments, function.env);
-            return evaluate (elementOrNil (function, 2), application.get(), depth + 1);
+            return evaluate (elementOrNil (function, 2), application.get());
         }
 
         if (function.kind == SchemeKind::Proc && function.proc != nullptr)
@@ -180,11 +181,8 @@ namespace
         schemeStop ("not a function");
     }
 
-    SchemeCell evaluate (const SchemeCell& x, SchemeEnvironment* environment, int depth)
+    SchemeCell evaluateHere (const SchemeCell& x, SchemeEnvironment* environment)
     {
-        if (depth > schemeMaxDepth)
-            schemeStop ("nesting too deep");
-
         if (x.kind == SchemeKind::Symbol)
             return boundCell (environment, x.text);
 
@@ -195,9 +193,15 @@ namespace
             return schemeNil;
 
         if (isSpecialForm (x.list.front()))
-            return evaluateSpecialForm (x, environment, depth);
+            return evaluateSpecialForm (x, environment);
 
-        return evaluateApplication (x, environment, depth);
+        return evaluateApplication (x, environment);
+    }
+
+    SchemeCell evaluate (const SchemeCell& x, SchemeEnvironment* environment)
+    {
+        return withStackRoom ([&] { return evaluateHere (x, environment); },
+                              [] () -> SchemeCell { schemeStop ("nesting too deep"); });
     }
 }
 
@@ -232,7 +236,7 @@ SchemeCell schemeEval (SchemeCell expression, SchemeEnvironment* environment)
         environment->captured = true;
     }
 
-    return evaluate (expression, environment, 0);
+    return evaluate (expression, environment);
 }
 
 SchemeStopHandler schemeSetStopHandler (SchemeStopHandler handler) noexcept

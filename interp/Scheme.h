@@ -13,9 +13,13 @@
 
     The evaluator stops the process on an error it cannot go on from: it writes one line
     to standard output ("unbound symbol 'NAME'", "not a function", or "nesting too deep"
-    when reading or evaluating nests deeper than schemeMaxDepth) and ends the process
+    when memory for the stack of nested evaluations has run out) and ends the process
     with exit code 1 through std::exit. Embedding code that must not end can install a
     stop handler (schemeSetStopHandler).
+
+    Reading, printing, copying and destroying take no stack that grows with the depth of
+    a value (copies and releases recurse through its first levels only). Evaluation
+    nests as deep as a large stack of its own allows (StackRoom.h).
 */
 
 enum class SchemeKind : std::int32_t
@@ -42,6 +46,12 @@ struct SchemeCell final
     SchemeCell (SchemeKind cellKind, std::string cellText) : kind (cellKind), text (std::move (cellText)) {}
     explicit SchemeCell (SchemeKind cellKind) : kind (cellKind) {}
     explicit SchemeCell (SchemeProc function) : kind (SchemeKind::Proc), proc (function) {}
+
+    SchemeCell (const SchemeCell& other);
+    SchemeCell (SchemeCell&&) noexcept = default;
+    SchemeCell& operator= (const SchemeCell& other);
+    SchemeCell& operator= (SchemeCell&&) noexcept = default;
+    ~SchemeCell();
 
     SchemeKind kind = SchemeKind::Symbol;
     std::string text;
@@ -86,9 +96,6 @@ public:
 extern const SchemeCell schemeFalse;
 extern const SchemeCell schemeNil;
 extern const SchemeCell schemeTrue;
-
-/** Nesting of a read expression, and of evaluations, beyond which the interpreter stops. */
-constexpr int schemeMaxDepth = 2000;
 
 /** Binds "nil", "#f", "#t" and the fourteen builtins in an environment. */
 void schemeAddGlobals (SchemeEnvironment& environment);

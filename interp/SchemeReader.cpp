@@ -9,31 +9,19 @@ namespace
         return c == space || c == '(' || c == ')';
     }
 
-    SchemeCell readFrom (std::list<std::string>& tokens, int depth)
+    /** The printed text of a cell that is not a list. */
+    std::string atomText (const SchemeCell& cell)
     {
-        if (depth > schemeMaxDepth)
-            schemeStop ("nesting too deep");
+        switch (cell.kind)
+        {
+            case SchemeKind::Lambda:  return "<Lambda>";
+            case SchemeKind::Proc:    return "<Proc>";
+            case SchemeKind::Symbol:
+            case SchemeKind::Number:
+            case SchemeKind::List:    break;
+        }
 
-        // Nothing left to read (an empty text): the empty symbol, as an empty token reads.
-        if (tokens.empty())
-            return {};
-
-        const auto token = std::move (tokens.front());
-        tokens.pop_front();
-
-        if (token != "(")
-            return schemeAtom (token);
-
-        // A list still open when the tokens run out ends there.
-        SchemeCell list (SchemeKind::List);
-
-        while (! tokens.empty() && tokens.front() != ")")
-            list.list.push_back (readFrom (tokens, depth + 1));
-
-        if (! tokens.empty())
-            tokens.pop_front();
-
-        return list;
+        return cell.text;
     }
 }
 
@@ -80,7 +68,47 @@ SchemeCell schemeAtom (const std::string& token)
 
 SchemeCell schemeReadFrom (std::list<std::string>& tokens)
 {
-    return readFrom (tokens, 0);
+    // Nothing left to read (an empty text): the empty symbol, as an empty token reads.
+    if (tokens.empty())
+        return {};
+
+    // The lists whose ")" is still to come, innermost last: nesting takes no stack.
+    std::vector<SchemeCell> open;
+
+    for (;;)
+    {
+        const auto token = std::move (tokens.front());
+        tokens.pop_front();
+
+        if (token == "(")
+        {
+            open.emplace_back (SchemeKind::List);
+        }
+        else
+        {
+            auto atom = schemeAtom (token);
+
+            if (open.empty())
+                return atom;
+
+            open.back().list.push_back (std::move (atom));
+        }
+
+        // A list ends at its ")", and a list still open when the tokens run out ends there.
+        while (tokens.empty() || tokens.front() == ")")
+        {
+            if (! tokens.empty())
+                tokens.pop_front();
+
+            auto list = std::move (open.back());
+            open.pop_back();
+
+            if (open.empty())
+                return list;
+
+            open.back().list.push_back (std::move (list));
+        }
+    }
 }
 
 SchemeCell schemeRead (const std::string& text)
@@ -96,26 +124,41 @@ std::string schemeNumberToString (std::int32_t value)
 
 std::string schemeToString (const SchemeCell& cell)
 {
-    switch (cell.kind)
+    if (cell.kind != SchemeKind::List)
+        return atomText (cell);
+
+    // The lists being printed, innermost last, each with the index of its next element:
+    // nesting takes no stack.
+    std::vector<std::pair<const SchemeCell*, std::size_t>> open { { &cell, 0 } };
+    std::string text ("(");
+
+    while (! open.empty())
     {
-        case SchemeKind::List:
+        const auto& elements = open.back().first->list;
+        const auto index = open.back().second++;
+
+        if (index == elements.size())
         {
-            std::string text ("(");
+            if (! elements.empty())
+                text.pop_back(); // the space after the last element
 
-            for (const auto& element : cell.list)
-                text += schemeToString (element) + space;
+            text += ')';
+            open.pop_back();
 
-            if (! cell.list.empty())
-                text.pop_back();
-
-            return text + ")";
+            if (! open.empty())
+                text += space;
         }
-
-        case SchemeKind::Lambda:  return "<Lambda>";
-        case SchemeKind::Proc:    return "<Proc>";
-        case SchemeKind::Symbol:
-        case SchemeKind::Number:  break;
+        else if (elements[index].kind == SchemeKind::List)
+        {
+            text += '(';
+            open.emplace_back (&elements[index], 0);
+        }
+        else
+        {
+            text += atomText (elements[index]);
+            text += space;
+        }
     }
 
-    return cell.text;
+    return text;
 }

@@ -34,7 +34,7 @@ namespace
         return text;
     }
 
-    /** Now and then one piece repeated thousands of times, to reach the nesting limits. */
+    /** Now and then one piece repeated thousands of times, to nest deeply. */
     std::string longRun (Random& random, const std::vector<std::string>& vocabulary)
     {
         std::string text;
@@ -68,16 +68,18 @@ namespace
     }
 
     //==============================================================================
-    // Recursion in the seeds is linear, so no mutation can make a run take exponential time.
+    // No seed recurses, and no mutation makes a seed call the lambda it defines (the letters
+    // of its name are not in the mutation alphabet; "f" would be, as in "(if"): an endless
+    // recursion runs until memory for its stack runs out, which the evaluation tests cover.
     const std::vector<std::string> schemeSeeds {
         "(+ 1 (* 2 3))",
         "(begin (define sq (lambda (x) (* x x))) (sq 5))",
-        "(begin (define count (lambda (n) (if (< n 1) 0 (+ 1 (count (- n 1)))))) (count 20))",
+        "(begin (define down (lambda (n) (if (< n 1) 0 (+ 1 (- n 2))))) (down (down 20)))",
         "(begin (define make (lambda (n) (lambda (x) (+ x n)))) ((make 5) 3))",
         "(cons 1 (cdr (list 2 3 (quote (a b)))))",
         "(if (null? (list)) (append (list 1) (list 2)) (car (list 3)))",
         "(begin (define x 1) (set! x (/ x 0)) (length (list x x)))",
-        "(begin (define f (lambda (a b) (if (<= a b) a b))) (f (- 5) (> 3 2 1)))",
+        "(begin (define g (lambda (a b) (if (<= a b) a b))) (g (- 5) (> 3 2 1)))",
     };
 
     const std::vector<std::string> schemeVocabulary {

@@ -188,12 +188,28 @@ TEST_F (ListLispTest, FailuresAreValues)
     }
 }
 
-TEST_F (ListLispTest, RunawayRecursionGivesTooDeepAndRestores)
+TEST_F (ListLispTest, DeepNestingEvaluates)
 {
-    bind ("F", list ({ sym ("L"), list ({ sym ("N") }), list ({ sym ("F"), sym ("N") }) }));
+    bind ("ID", lispBuiltin (1, whole));
+    auto* expression = num (7);
+
+    for (int i = 0; i < 50000; ++i)
+        expression = list ({ sym ("ID"), expression });
+
+    EXPECT_EQ (lispNumberValue (lispEval (expression)), 7);
+}
+
+TEST_F (ListLispTest, RunawayRecursionGivesTheFormItCouldNotEvaluateAndRestores)
+{
+    // (F) applies F, whose body is (F) again.
+    auto* call = list ({ sym ("F") });
+    bind ("F", list ({ sym ("L"), nullptr, call }));
     const auto* before = lispEnvironment;
 
-    EXPECT_EQ (lispEval (list ({ sym ("F"), num (1) })), sym ("EVAL:TOO-DEEP"));
+    auto* result = lispEval (call);
+
+    EXPECT_EQ (lispCar (result), sym ("EVAL:ERROR"));
+    EXPECT_EQ (lispCdr (result), call);
     EXPECT_EQ (lispEnvironment, before);
 }
 

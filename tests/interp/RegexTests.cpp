@@ -117,7 +117,6 @@ namespace
     {
         std::string pattern;
         const char* errorText;
-        bool failsToCompile = true;
     };
 
     void PrintTo (const ErrorCase& c, std::ostream* os)   { *os << "/" << c.pattern.substr (0, 20) << "/"; }
@@ -130,21 +129,7 @@ namespace
         EXPECT_EQ (regexSearch (GetParam().pattern.c_str(), "some (text) a$b ab)", start, end), -1);
         EXPECT_STREQ (regexErrorText(), GetParam().errorText);
         EXPECT_EQ (start, 7u);
-
-        if (GetParam().failsToCompile)
-        {
-            EXPECT_EQ (regexCompile (GetParam().pattern.c_str()), nullptr);
-        }
-    }
-
-    std::string alternatives (int count)
-    {
-        std::string pattern ("x");
-
-        for (int i = 0; i < count; ++i)
-            pattern += "|a";
-
-        return pattern;
+        EXPECT_EQ (regexCompile (GetParam().pattern.c_str()), nullptr);
     }
 
     INSTANTIATE_TEST_SUITE_P (Patterns, RegexErrors, ::testing::Values (
@@ -163,9 +148,7 @@ namespace
         ErrorCase { "\\", "syntax error" },
         ErrorCase { "ab\\", "syntax error" },
         ErrorCase { "a*(b|c)(d", "syntax error" },
-        ErrorCase { std::string (regexMaxNesting + 1, '(') + "a" + std::string (regexMaxNesting + 1, ')'), "pattern too complex" },
-        ErrorCase { std::string (100000, '('), "pattern too complex" },
-        ErrorCase { alternatives (regexMaxMatchDepth + 10), "pattern too complex", false }));
+        ErrorCase { std::string (20000, '('), "syntax error" }));
 
     TEST (RegexErrors, ErrorTextLastsUntilTheNextFailingCompile)
     {
@@ -184,11 +167,33 @@ namespace
         EXPECT_STREQ (regexErrorText(), "internal error");
     }
 
-    TEST (RegexLimits, DeepButAllowedPatternsAndLongTextsMatch)
+    TEST (RegexLimits, DeepPatternsMatch)
     {
-        const auto nested = std::string (regexMaxNesting, '(') + "a" + std::string (regexMaxNesting, ')');
-        EXPECT_EQ (regexMatch (nested.c_str(), "xa"), 1);
-        EXPECT_EQ (regexMatch (alternatives (regexMaxMatchDepth - 10).c_str(), "b a"), 1);
+        const auto repeated = [] (const char* piece, int count) { std::string p; while (count-- > 0) p += piece; return p; };
+
+        const std::pair<std::string, std::string> cases[] = {
+            { "a" + repeated ("|a", 5000) + "|b", "b" },
+            { repeated ("a?", 5001) + "b", std::string (5001, 'a') + "b" },
+            { std::string (501, '(') + "a" + std::string (501, ')'), "a" },
+            { "a" + repeated ("|a", 200000) + "|b", "b" },
+        };
+
+        for (const auto& [pattern, text] : cases)
+            EXPECT_EQ (regexMatch (pattern.c_str(), text.c_str()), 1) << pattern.substr (0, 10);
+    }
+
+    TEST (RegexLimits, PatternBeyondMemoryIsTooComplexForItsOwnCallOnly)
+    {
+        EXPECT_EQ (regexMatch ("(ab", "ab"), -1);
+        EXPECT_EQ (regexMatch (std::string (20000000, '(').c_str(), "a"), -1);
+        EXPECT_STREQ (regexErrorText(), "pattern too complex");
+
+        EXPECT_EQ (regexMatch ("a", "a"), 1);
+        EXPECT_STREQ (regexErrorText(), "syntax error");
+    }
+
+    TEST (RegexLimits, LongTextsMatch)
+    {
         EXPECT_EQ (regexMatch (std::string (100000, 'a').c_str(), std::string (100001, 'a').c_str()), 1);
 
         std::string text;

@@ -119,6 +119,7 @@ namespace
         TextCase { "(begin (define make (lambda (n) (lambda (x) (+ x n)))) (define add5 (make 5)) (add5 3))", "8" },
         TextCase { "(begin (define n 1) (define f (lambda () n)) (define g (lambda (n) (f))) (g 2))", "1" },
         TextCase { "(begin (define count (lambda (n) (if (< n 1) 0 (+ 1 (count (- n 1)))))) (count 300))", "300" },
+        TextCase { "(begin (define count (lambda (n) (if (< n 1) 0 (+ 1 (count (- n 1)))))) (count 10000))", "10000" },
         TextCase { "(begin (define fib (lambda (n) (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2)))))) (fib 15))", "610" },
         TextCase { "(begin (define x 1) (define f (lambda () (set! x 7))) (f) x)", "7" },
         TextCase { "((lambda (x y) y) 1)", "nil" },
@@ -138,7 +139,6 @@ namespace
         TextCase { "(set! y 1)", "stop: unbound symbol 'y'" },
         TextCase { "", "stop: unbound symbol ''" },
         TextCase { ")", "stop: unbound symbol ')'" },
-        TextCase { "(begin (define f (lambda (n) (f n))) (f 1))", "stop: nesting too deep" },
         TextCase { "(begin (define f (lambda (n) (+ 1 (f n)))) (f 1))", "stop: nesting too deep" }));
 
     TEST (SchemeEvaluation, BranchOfMissingElseIsTheSymbolNil)
@@ -238,10 +238,16 @@ namespace
         EXPECT_EQ (tokens, (Tokens { "b" }));
     }
 
-    TEST (SchemeReading, DeepNestingStops)
+    TEST (SchemeValues, DeepListsAreReadCopiedPrintedAndReleased)
     {
-        EXPECT_EQ (schemeToString (schemeRead (std::string (schemeMaxDepth, '('))), std::string (schemeMaxDepth - 1, '(') + "()" + std::string (schemeMaxDepth - 1, ')'));
-        EXPECT_EQ (readCatchingStops (std::string (100000, '(')), "stop: nesting too deep");
+        constexpr std::size_t depth = 600000;
+        const auto nested = std::string (depth, '(') + std::string (depth, ')');
+
+        EXPECT_EQ (schemeToString (schemeRead (std::string (depth, '('))).size(), nested.size());
+
+        const auto printed = evaluate ("(begin (define v (quote " + nested + ")) v)");
+        EXPECT_EQ (printed.size(), nested.size());
+        EXPECT_TRUE (printed == nested);
     }
 
     TEST (SchemePrinting, PrintsByKind)
