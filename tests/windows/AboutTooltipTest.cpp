@@ -39,7 +39,7 @@ namespace
 
         const auto pointer = placeOnScreen (*link).getCentre();
         windowManager::movePointerTo (pointer);
-        const auto shown = dispatchUntil ([] { return showingTooltip() != nullptr; }, 5000);
+        const auto shown = dispatchUntil ([] { return showingTooltip() != nullptr; });
 
         ASSERT_TRUE (shown) << "no tooltip over the link";
         auto* tip = showingTooltip();
@@ -48,9 +48,9 @@ namespace
 
         // Leaving the link takes the tip away.
         windowManager::movePointerTo (placeOnScreen (*about).getTopLeft() + juce::Point<int> (20, 40));
-        EXPECT_TRUE (dispatchUntil ([] { return showingTooltip() == nullptr; }, 5000));
+        EXPECT_TRUE (dispatchUntil ([] { return showingTooltip() == nullptr; }));
 
         dynamic_cast<juce::DialogWindow*> (about)->closeButtonPressed();
-        dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5000);
+        dispatchUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
     }
 }

@@ -41,7 +41,8 @@ namespace
                   {
                       auto* box = dynamic_cast<juce::AlertWindow*> (&top);
 
-                      if (box == nullptr || box->getName() != "File already exists" || box->getPeer() == nullptr)
+                      // Read once the server shows it: the owner is set on the program's connection.
+                      if (box == nullptr || box->getName() != "File already exists" || ! isManaged (*box))
                           return false;
 
                       owners.add (xServer::transientFor (windowManager::windowOf (*box)) == editorWindow ? "editor" : "none");
@@ -51,7 +52,7 @@ namespace
 
             expected.add ("editor");
             commandButton ("Save File").triggerClick();
-            EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+            EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, scriptPatienceMs));
             EXPECT_FALSE (script.timedOut());
         }
 

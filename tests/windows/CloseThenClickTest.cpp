@@ -153,7 +153,7 @@ namespace
                 top->exitModalState (0);
         }
 
-        static constexpr juce::uint32 giveUpAfterMs = 60000;
+        static constexpr juce::uint32 giveUpAfterMs = 3 * ModalScript::patienceMs;
         const juce::uint32 startedAt = juce::Time::getMillisecondCounter();
 
         juce::Button& command;
@@ -174,7 +174,7 @@ namespace
         juce::String closeAndClickRounds (const juce::String& command, const juce::String& title, int rounds)
         {
             Rounds play (commandButton (command), title, rounds, windowManager::windowOf (*mainWindow));
-            EXPECT_TRUE (dispatchUntil ([&] { return play.isDone(); }, 120000));
+            EXPECT_TRUE (dispatchUntil ([&] { return play.isDone(); }, scriptPatienceMs));
             return play.outcome();
         }
     };

@@ -108,7 +108,9 @@ namespace
             for (int i = 0; i < c.times; ++i)
                 c.openAndClose();
 
-            dispatchFor (200);
+            // Closed windows may still be on their way out: the server frees theirs once the
+            // program has deleted them and its requests have arrived.
+            dispatchUntil ([&] { return colormaps() <= before; });
             const auto after = colormaps();
 
             // The figures, for the record.

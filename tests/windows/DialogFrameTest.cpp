@@ -48,7 +48,7 @@ namespace
             });
 
             juce::MessageManager::callAsync (std::move (open));
-            EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+            EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, scriptPatienceMs));
             EXPECT_FALSE (script.timedOut()) << title;
             return measured;
         }

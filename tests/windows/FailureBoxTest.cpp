@@ -67,7 +67,7 @@ namespace
                 fullDisk.emplace (1000);
 
             commandButton (c.command).triggerClick();
-            EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+            EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, scriptPatienceMs));
             EXPECT_FALSE (script.timedOut());
         }
 

@@ -110,7 +110,9 @@ namespace
                 const auto otherInFront = [&] { return stackingOf (group, other.id()).endsWith ("< other")
                                                        && xServer::isInside (xServer::focusWindow(), other.id()); };
 
-                for (int attempt = 0; attempt < 10 && ! otherInFront(); ++attempt)
+                const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) patienceMs;
+
+                while (! otherInFront() && juce::Time::getMillisecondCounter() < giveUpAt)
                 {
                     other.activate();
                     dispatchUntil (otherInFront, 2000);
@@ -122,15 +124,14 @@ namespace
                 if (ask == Ask::secondStart)
                     bringWindowGroupToFront();
                 else
-                    windowManager::movePointerTo ((ask == Ask::clickEditor ? lowest : secondLowest).getPosition()
-                                                      + juce::Point<int> (20, lowest.getHeight() / 2), true);
+                    EXPECT_TRUE (clickOnVisiblePart (ask == Ask::clickEditor ? *group.front() : *group[1])) << describe (ask);
 
                 const auto inFront = [&]
                 {
                     return stackingOf (group, other.id()) == expected && xServer::isInside (xServer::focusWindow(), topWindow);
                 };
 
-                dispatchUntil (inFront, 3000);
+                dispatchUntil (inFront);
                 // Settled, not passing by: the order still holds a moment later.
                 dispatchUntil ([] { return false; }, 300);
 
@@ -195,7 +196,7 @@ namespace
                   .then (closeWizardWhenIdle());
 
             commandButton ("Firmware Upgrade").triggerClick();
-            EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, 120000));
+            EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, scriptPatienceMs));
             EXPECT_FALSE (script.timedOut());
             EXPECT_EQ (outcomes.joinIntoString ("\n"), expected.joinIntoString ("\n"));
             EXPECT_EQ (outcomes.size(), (int) asks.size());
@@ -257,7 +258,7 @@ namespace
               .then (ModalScript::cancelFileChooser());
 
         commandButton ("Save File").triggerClick();
-        EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, 120000));
+        EXPECT_TRUE (dispatchUntil ([&] { return script.isDone() && juce::Component::getCurrentlyModalComponent() == nullptr; }, scriptPatienceMs));
         EXPECT_FALSE (script.timedOut());
         EXPECT_EQ (outcomes.joinIntoString ("\n"), expected.joinIntoString ("\n"));
         EXPECT_EQ (outcomes.size(), (int) asks.size());
@@ -270,7 +271,7 @@ namespace
 
         // Also when it was minimised.
         mainWindow->setMinimised (true);
-        dispatchUntil ([this] { return mainWindow->isMinimised(); }, 3000);
+        ASSERT_TRUE (dispatchUntil ([this] { return mainWindow->isMinimised(); }));
 
         EXPECT_EQ (askEachWay (group, asks).joinIntoString ("\n"), expectedOutcomes (group, asks).joinIntoString ("\n"));
     }

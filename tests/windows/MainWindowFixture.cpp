@@ -1,10 +1,13 @@
 #include "MainWindowFixture.h"
 
+#include "XServer.h"
 #include "editor/ContentComponent.h"
 #include "editor/EditorPorts.h"
 #include "model/NameTables.h"
 #include "upgrader/wizard/FirmwareUpgradeComponent.h"
 #include "upgrader/wizard/WizardWindow.h"
+
+#include <gtest/gtest.h>
 
 void MainWindowFixture::SetUp()
 {
@@ -12,6 +15,14 @@ void MainWindowFixture::SetUp()
         GTEST_SKIP() << "needs a window manager on the display: run it through with-window-manager.sh";
 
     ModelFixture::SetUp();
+
+    // The display as a user finds it: the windows of the test before gone from the manager's
+    // list (its process has ended, but the manager may not have heard yet), and the pointer
+    // where no window of the program opens.
+    ASSERT_TRUE (dispatchUntil ([] { return windowManager::stackingOrder().empty(); }))
+        << "windows left on the display: " << (int) windowManager::stackingOrder().size();
+    windowManager::movePointerTo ({ 1279, 1023 });
+
     fillProgramAndPitchBendNames();
     selectedDeviceName = {};
 
@@ -56,6 +67,24 @@ bool MainWindowFixture::dispatchUntil (const std::function<bool()>& condition, i
     return true;
 }
 
+bool MainWindowFixture::clickOnVisiblePart (juce::Component& window)
+{
+    // Clear of the client area's edges, where a frame could still reach.
+    const auto point = xServer::visiblePoint (windowManager::windowOf (window), 12);
+
+    if (! point.has_value())
+        return false;
+
+    // JUCE counts every press it handles, also one on a window that a modal window blocks.
+    auto& desktop = juce::Desktop::getInstance();
+    const auto pressesBefore = desktop.getMouseButtonClickCounter();
+
+    windowManager::movePointerTo ({ point->first, point->second }, true);
+    EXPECT_TRUE (dispatchUntil ([&] { return desktop.getMouseButtonClickCounter() != pressesBefore; }))
+        << "the program never saw the click on \"" << window.getName() << "\"";
+    return true;
+}
+
 ModalScript::Step MainWindowFixture::closeWizardWhenIdle()
 {
     return [] (juce::Component& top)
@@ -74,7 +103,8 @@ bool MainWindowFixture::isManaged (juce::Component& window)
 {
     // Not isShowing(): it asks the X server, and a round trip on JUCE's connection can leave a
     // pointer event unread in its queue until the next event comes.
-    return window.isVisible() && window.isOnDesktop() && windowManager::manages (windowManager::windowOf (window));
+    const auto id = windowManager::windowOf (window);
+    return window.isVisible() && window.isOnDesktop() && windowManager::manages (id) && xServer::isViewable (id);
 }
 
 juce::Rectangle<int> MainWindowFixture::placeOnScreen (juce::Component& component)

@@ -42,34 +42,15 @@ namespace
         return names.joinIntoString (" < ");
     }
 
-    /** A point of the window's client area that none of the other windows (with room for
-        their frames) covers. */
-    juce::Point<int> uncoveredPoint (juce::Component& window, const std::vector<juce::Component*>& others)
-    {
-        const auto clientArea = [] (juce::Component* w) { return windowManager::clientArea (windowManager::windowOf (*w)); };
-        const auto area = clientArea (&window).reduced (12);
-
-        for (auto point : { area.getTopLeft(), area.getTopRight(), area.getBottomLeft(), area.getBottomRight() })
-        {
-            const auto covered = std::any_of (others.begin(), others.end(), [&] (juce::Component* other)
-            {
-                return other != &window && clientArea (other).expanded (8, 40).contains (point);
-            });
-
-            if (! covered)
-                return point;
-        }
-
-        return area.getCentre();
-    }
-
     class Stacking : public MainWindowFixture
     {
     protected:
         /** Script steps: once `isTarget` holds for the topmost modal window and the manager shows
-            it, the user clicks each window behind it, its opener first and the main window last,
-            with a pause after each click; then the windows' stacking order is noted in `orders`. */
-        void clickBehindAndNoteOrder (std::function<bool (juce::Component&)> isTarget)
+            it, the user clicks each window behind it where the windows above leave it visible,
+            its opener first and the main window last, pausing after each click. Once the
+            program has handled the last click and the stacking is `expected` (or the time for
+            it is over), and still a pause later, the stacking order is noted in `orders`. */
+        void clickBehindAndNoteOrder (std::function<bool (juce::Component&)> isTarget, const juce::String& expected)
         {
             auto state = std::make_shared<ClickRound>();
 
@@ -94,14 +75,35 @@ namespace
                 if (now < state->nextAction)
                     return false;
 
-                state->nextAction = now + pauseAfterClickMs;
-
                 if (++state->clicked < state->windows.size())
                 {
-                    auto& window = *state->windows[state->clicked];
-                    windowManager::movePointerTo (uncoveredPoint (window, state->windows), true);
+                    // A window the others cover whole is one the user cannot click.
+                    clickOnVisiblePart (*state->windows[state->clicked]);
+
+                    state->nextAction = juce::Time::getMillisecondCounter() + pauseAfterClickMs;
                     return false;
                 }
+
+                return true;
+            })
+            .then ([this, state, expected] (juce::Component&)
+            {
+                // The program and the window manager may still be restacking on a busy machine.
+                const auto deadline = state->nextAction + (juce::uint32) patienceMs;
+                const auto now = juce::Time::getMillisecondCounter();
+
+                if (stackedOrder (state->windows, *mainWindow) != expected && now < deadline)
+                    return false;
+
+                if (! state->settling)
+                {
+                    state->settling = true;
+                    state->nextAction = now + pauseAfterClickMs;
+                }
+
+                // Settled, not passing by: the order a pause later is the one noted.
+                if (now < state->nextAction)
+                    return false;
 
                 orders.add (stackedOrder (state->windows, *mainWindow));
                 return true;
@@ -115,7 +117,7 @@ namespace
             script.then (closeWizardWhenIdle());
 
             commandButton ("Firmware Upgrade").triggerClick();
-            EXPECT_TRUE (dispatchUntil ([this] { return script.isDone(); }, 120000));
+            EXPECT_TRUE (dispatchUntil ([this] { return script.isDone(); }, scriptPatienceMs));
             EXPECT_FALSE (script.timedOut());
         }
 
@@ -137,6 +139,7 @@ namespace
             std::vector<juce::Component*> windows;   // the target first, the main window last
             size_t clicked = 0;                      // the target itself is not clicked
             juce::uint32 nextAction = 0;
+            bool settling = false;
         };
 
         ModalScript script;
@@ -149,8 +152,12 @@ namespace
         midi.addInput ("Some Keyboard");
         midi.addOutput ("Some Synth");
 
+        const juce::String warningOrder = "main window < box \"Firmware Upgrader about to start\"";
+        const juce::String deviceDialogOrder = "main window < dialog \"Firmware Upgrade\" < dialog \"Choose Your Velk Device\"";
+        const juce::String refusalOrder = "main window < dialog \"Firmware Upgrade\" < box \"Firmware Upgrade\"";
+
         // The warning before the wizard, then the wizard's device dialog and its refusal box.
-        clickBehindAndNoteOrder ([] (juce::Component& top) { return isBoxSaying (top, "IMPORTANT WARNING"); });
+        clickBehindAndNoteOrder ([] (juce::Component& top) { return isBoxSaying (top, "IMPORTANT WARNING"); }, warningOrder);
         script.answerBox ("OK")
               .then ([] (juce::Component& top)
               {
@@ -162,7 +169,7 @@ namespace
                   return true;
               });
 
-        clickBehindAndNoteOrder ([] (juce::Component& top) { return top.getName() == "Choose Your Velk Device"; });
+        clickBehindAndNoteOrder ([] (juce::Component& top) { return top.getName() == "Choose Your Velk Device"; }, deviceDialogOrder);
         script.then ([] (juce::Component& top)
         {
             auto* box = ModalScript::findDescendant<juce::ComboBox> (top);
@@ -178,14 +185,14 @@ namespace
         clickBehindAndNoteOrder ([] (juce::Component& top)
         {
             return isBoxSaying (top, "This device is not able to be upgraded by this software.");
-        });
+        }, refusalOrder);
         script.answerBox ("OK");
         closeTheWizardAndRunFromTheEditor();
 
         ASSERT_EQ (orders.size(), 3);
-        EXPECT_EQ (orders[0], "main window < box \"Firmware Upgrader about to start\"");
-        EXPECT_EQ (orders[1], "main window < dialog \"Firmware Upgrade\" < dialog \"Choose Your Velk Device\"");
-        EXPECT_EQ (orders[2], "main window < dialog \"Firmware Upgrade\" < box \"Firmware Upgrade\"");
+        EXPECT_EQ (orders[0], warningOrder);
+        EXPECT_EQ (orders[1], deviceDialogOrder);
+        EXPECT_EQ (orders[2], refusalOrder);
     }
 
     TEST_F (Stacking, TheWizardsFileChooserStaysAboveIt)
@@ -204,11 +211,12 @@ namespace
                   return true;
               });
 
-        clickBehindAndNoteOrder ([] (juce::Component& top) { return top.getName() == "Choose The Firmware File"; });
+        const juce::String chooserOrder = "main window < dialog \"Firmware Upgrade [M]\" < dialog \"Choose The Firmware File\"";
+        clickBehindAndNoteOrder ([] (juce::Component& top) { return top.getName() == "Choose The Firmware File"; }, chooserOrder);
         script.then (ModalScript::cancelFileChooser());
         closeTheWizardAndRunFromTheEditor();
 
         ASSERT_EQ (orders.size(), 1);
-        EXPECT_EQ (orders[0], "main window < dialog \"Firmware Upgrade [M]\" < dialog \"Choose The Firmware File\"");
+        EXPECT_EQ (orders[0], chooserOrder);
     }
 }

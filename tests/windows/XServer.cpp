@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -103,6 +104,52 @@ WindowId frameOf (WindowId window)
 
         current = parent;
     }
+}
+
+bool isViewable (WindowId window)
+{
+    auto* display = connection();
+    XWindowAttributes attributes {};
+
+    return display != nullptr && window != 0 && XGetWindowAttributes (display, (Window) window, &attributes) != 0
+           && attributes.map_state == IsViewable;
+}
+
+std::optional<std::pair<int, int>> visiblePoint (WindowId window, int margin)
+{
+    auto* display = connection();
+    const auto frame = (Window) frameOf (window);
+    XWindowAttributes client {};
+    int left = 0, top = 0;
+    Window child = 0;
+
+    if (display == nullptr || frame == 0 || XGetWindowAttributes (display, (Window) window, &client) == 0
+        || XTranslateCoordinates (display, (Window) window, DefaultRootWindow (display), 0, 0, &left, &top, &child) == 0)
+        return std::nullopt;
+
+    // The shown windows stacked above the frame, as the server has them now.
+    struct Box { int x, y, right, bottom; };
+    std::vector<Box> above;
+    bool frameSeen = false;
+
+    for (auto other : childrenOf (display, DefaultRootWindow (display)))
+    {
+        XWindowAttributes a {};
+
+        if (other == frame)
+            frameSeen = true;
+        else if (frameSeen && XGetWindowAttributes (display, other, &a) != 0 && a.map_state == IsViewable)
+            above.push_back ({ a.x, a.y, a.x + a.width + 2 * a.border_width, a.y + a.height + 2 * a.border_width });
+    }
+
+    constexpr int step = 8;
+
+    for (int y = top + margin; y < top + client.height - margin; y += step)
+        for (int x = left + margin; x < left + client.width - margin; x += step)
+            if (std::none_of (above.begin(), above.end(), [x, y] (const Box& b) { return x >= b.x && y >= b.y && x < b.right && y < b.bottom; }))
+                return std::make_pair (x, y);
+
+    return std::nullopt;
 }
 
 WindowId transientFor (WindowId window)

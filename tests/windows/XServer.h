@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace xServer
 
     /** The child of the root window that holds `window` (its frame under a window manager). */
     WindowId frameOf (WindowId window);
+
+    /** True when the window and every window it lies in are mapped: the server shows it. */
+    bool isViewable (WindowId window);
+
+    /** A point of the screen inside the window's client area, at least `margin` pixels from
+        its edges, where no shown window stacked above its frame lies: where a click reaches
+        it. Searched row by row from the top left; none when it is covered whole. */
+    std::optional<std::pair<int, int>> visiblePoint (WindowId window, int margin);
 
     /** The window that `window` belongs to (WM_TRANSIENT_FOR); 0 when none is set. */
     WindowId transientFor (WindowId window);

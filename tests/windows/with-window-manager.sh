@@ -10,22 +10,36 @@ program=$(realpath "$1")
 
 if [ -z "${PLIX_WM_DISPLAY:-}" ]; then
     export PLIX_WM_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    # -noreset: the server would otherwise reset whenever its last client leaves, and a client
+    # connecting meanwhile (the window manager starting, the next test) could find no display.
+    exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$@"
 fi
 
 # A copy of the program started here has a single-instance name of this run's own (the tests'
 # own setting): it never meets the user's editor nor another test run.
 export ORVANE_PLIX_TEST_INSTANCE_SUFFIX="windows-$$"
 
-openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null || true' EXIT
+wm_log=$(mktemp)
+openbox --sm-disable >"$wm_log" 2>&1 & wm_pid=$!
+trap 'kill "$wm_pid" 2>/dev/null || true; rm -f "$wm_log"' EXIT
 
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in $(seq 1 100); do
-    wm_ready && break
+# The manager is ready once it has published its list of managed windows, the list the tests
+# read: it does so at the end of its start, after taking the screen. On a busy machine that can
+# take a while, so this waits for the answer itself, or for the manager to end.
+wm_ready() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -q 'window id'; }
+deadline=$((SECONDS + 300))
+until wm_ready; do
+    if ! kill -0 "$wm_pid" 2>/dev/null; then
+        echo "openbox ended before it managed the display:" >&2
+        cat "$wm_log" >&2
+        exit 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+        echo "openbox did not manage the display within 300 s" >&2
+        exit 1
+    fi
     sleep 0.05
 done
-wm_ready || { echo "openbox did not start" >&2; exit 1; }
 
 tests=$("$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }') || exit 1
 [ -n "$tests" ] || { echo "no tests listed by $program" >&2; exit 1; }

@@ -1,5 +1,8 @@
 #include "ModalScript.h"
 
+#include <iostream>
+#include <typeinfo>
+
 ModalScript::ModalScript()
 {
     startTimer (15);
@@ -115,13 +118,26 @@ void ModalScript::timerCallback()
         steps.pop_front();
 
         if (! step (*top))
+        {
             steps.push_front (std::move (step));
+        }
         else
+        {
+            ++stepsDone;
             lastProgress = juce::Time::getMillisecondCounter();
+        }
     }
 
     if (! steps.empty() && juce::Time::getMillisecondCounter() - lastProgress > (juce::uint32) patienceMs)
     {
+        // What was on top while the step waited, for the failure's reader.
+        auto* waitedOn = topModal();
+        std::cerr << "The script gave up at step " << stepsDone + 1 << " of " << stepsDone + (int) steps.size() << ", after "
+                  << patienceMs / 1000 << " s with "
+                  << (waitedOn == nullptr ? juce::String ("no modal window")
+                                          : typeid (*waitedOn).name() + juce::String (" \"") + waitedOn->getName() + "\"")
+                  << " on top" << std::endl;
+
         gaveUp = true;
         steps.clear();
 

@@ -35,10 +35,11 @@ public:
     bool isDone() const noexcept               { return steps.empty(); }
 
     /** Set when the script gave up waiting and closed the modal windows, so a test fails
-        instead of hanging. */
+        instead of hanging; it then says on standard error which step waited for what. */
     bool timedOut() const noexcept             { return gaveUp; }
 
-    static constexpr int patienceMs = 30000;
+    /** Far beyond the time any step takes in a sanitizer build on a busy machine. */
+    static constexpr int patienceMs = 120000;
 
     /** The boxes met so far, as "title|text". */
     juce::StringArray boxes;
@@ -65,6 +66,7 @@ private:
     void timerCallback() override;
 
     std::deque<Step> steps;
+    int stepsDone = 0;
     juce::uint32 lastProgress = juce::Time::getMillisecondCounter();
     bool gaveUp = false;
 };
