@@ -19,27 +19,10 @@ fi
 # own setting): it never meets the user's editor nor another test run.
 export ORVANE_PLIX_TEST_INSTANCE_SUFFIX="windows-$$"
 
-wm_log=$(mktemp)
-openbox --sm-disable >"$wm_log" 2>&1 & wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null || true; rm -f "$wm_log"' EXIT
-
-# The manager is ready once it has published its list of managed windows, the list the tests
-# read: it does so at the end of its start, after taking the screen. On a busy machine that can
-# take a while, so this waits for the answer itself, or for the manager to end.
-wm_ready() { xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -q 'window id'; }
-deadline=$((SECONDS + 300))
-until wm_ready; do
-    if ! kill -0 "$wm_pid" 2>/dev/null; then
-        echo "openbox ended before it managed the display:" >&2
-        cat "$wm_log" >&2
-        exit 1
-    fi
-    if [ "$SECONDS" -ge "$deadline" ]; then
-        echo "openbox did not manage the display within 300 s" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
+source "$(dirname "$(realpath "$0")")/../support/window-manager.sh"
+wm_pid=""
+trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true' EXIT
+start_window_manager || exit 1
 
 tests=$("$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }') || exit 1
 [ -n "$tests" ] || { echo "no tests listed by $program" >&2; exit 1; }

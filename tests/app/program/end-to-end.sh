@@ -25,7 +25,9 @@ display_watch=$(realpath "$3")
 
 if [ -z "${PLIX_E2E_INNER:-}" ]; then
     export PLIX_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    # -noreset: a server that resets when its last client leaves refuses a client that
+    # connects meanwhile, as the window manager or the program may on a busy machine.
+    exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -56,8 +58,8 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
-sleep 0.5
+source "$(dirname "$(realpath "$0")")/../../support/window-manager.sh"
+start_window_manager || fail "no window manager"
 
 title="Orvane Plix V1.18"
 export ORVANE_PLIX_TEST_INSTANCE_SUFFIX="end-to-end-$$"
